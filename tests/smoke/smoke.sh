@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Starts the installed program under Xvfb on a fresh program folder, checks that the menu is
+# drawn, quits through the menu's own button, and checks that the program ends cleanly.
+# usage: smoke.sh BUILD_DIR OUT_DIR
+set -euo pipefail
+build=$1
+out=$2
+mkdir -p "$out"
+prog=$(mktemp -d)
+trap 'kill "${app:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$prog"' EXIT
+cmake --install "$build" --prefix "$prog" >/dev/null
+
+display=":$((90 + RANDOM % 100))"
+Xvfb "$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$display XDG_RUNTIME_DIR="$prog/run"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+"$prog/Prepdesk" >"$out/smoke.log" 2>&1 &
+app=$!
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --onlyvisible --name '^Orvanta$' 2>/dev/null | head -n 1 || true)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || { echo "FAIL: the main window did not appear"; cat "$out/smoke.log"; exit 1; }
+sleep 3 # let the menu's opening animation settle
+import -window root "$out/smoke-menu.png"
+colours=$(convert "$out/smoke-menu.png" -format '%k' info:)
+if [ "$colours" -lt 200 ]; then
+  echo "FAIL: the menu looks blank ($colours colours)"
+  exit 1
+fi
+
+# The quit button sits in the lower right card of the menu.
+xdotool mousemove 840 673 click 1
+sleep 1
+import -window root "$out/smoke-quit.png"
+# Today's plan is not met in a fresh bank: the program asks; OK (the default) ends it.
+xdotool key Return
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app" 2>/dev/null; then
+  echo "FAIL: the program did not end after quitting"
+  exit 1
+fi
+wait "$app"
+rc=$?
+[ "$rc" -eq 0 ] || { echo "FAIL: exit code $rc"; exit 1; }
+echo "1 passed, 0 failed"
