@@ -1,5 +1,6 @@
 #include "ukmmc.h"
 
+#include "platform/db/sqltext.h"
 #include "platform/desktop/modal.h"
 #include "platform/desktop/window.h"
 #include "platform/widgets/recordsetmodel.h"
@@ -8,6 +9,7 @@
 #include "shell/common.h"
 #include "shell/dm.h"
 #include "shell/uconfig.h"
+#include "shell/windowkit.h"
 #include "ui_ukmmc.h"
 
 #include <QApplication>
@@ -26,20 +28,6 @@ const QString Fields =
     QStringLiteral("a2,a2_1,k3,k4,k5,k6,k7,k8,k9,k10,k11,k12,a10,a13,a14,e1,e2,e2_1,e3,e4,f1,xx,"
                    "csbs,ecount from tab_answ");
 
-// Pops every hourglass: the normal cursor, whoever pushed the busy one.
-void normalCursor()
-{
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-}
-
-// A text value as an SQL literal: single quotes around it, inner ones doubled.
-QString quoted(const QString& text)
-{
-    QString t = text;
-    return u'\'' + t.replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
 // One full-width blank before the name per level below the subject, so that the tree
 // reads naturally: subject (1 character), part (2), section (4), chapter (6) and deeper.
 QString indentedName(const widgets::RecordsetModel& model, int row, const QVariant& value)
@@ -55,6 +43,7 @@ TFrmkmmc::TFrmkmmc(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    EnableDragging(this);
 
     GridModel = new widgets::RecordsetModel(&DM1->Cn1Table_kmmc, this);
     GridModel->addHiddenField(QStringLiteral("C1"));
@@ -72,15 +61,15 @@ TFrmkmmc::TFrmkmmc(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     ui->DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 
-    connect(ui->SpeedButton1, &QPushButton::clicked, this, [this] { LaunchPractice(1); });
-    connect(ui->SpeedButton2, &QPushButton::clicked, this, [this] { LaunchPractice(2); });
-    connect(ui->SpeedButton3, &QPushButton::clicked, this, [this] { LaunchPractice(3); });
-    connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { LaunchPractice(1, true); });
+    connect(ui->SpeedButton1, &QPushButton::clicked, this, Guarded([this] { LaunchPractice(1); }));
+    connect(ui->SpeedButton2, &QPushButton::clicked, this, Guarded([this] { LaunchPractice(2); }));
+    connect(ui->SpeedButton3, &QPushButton::clicked, this, Guarded([this] { LaunchPractice(3); }));
+    connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, Guarded([this] { LaunchPractice(1, true); }));
     // Question entry is a window of its own that arrives later; until then the button does nothing.
     connect(ui->SpeedButton5, &QPushButton::clicked, this, [] {});
-    connect(ui->SpeedButton4, &QPushButton::clicked, this, &TFrmkmmc::SpeedButton4Click);
+    connect(ui->SpeedButton4, &QPushButton::clicked, this, Guarded([this] { SpeedButton4Click(); }));
     connect(ui->SpeedButton6, &QPushButton::clicked, this, &QDialog::close);
-    connect(ui->SpeedButton7, &QPushButton::clicked, this, &TFrmkmmc::ExplanationClick);
+    connect(ui->SpeedButton7, &QPushButton::clicked, this, Guarded([this] { ExplanationClick(); }));
 
     ArrangeControls();
     desktop::centreOnScreen(this);
@@ -94,27 +83,21 @@ TFrmkmmc::~TFrmkmmc()
 void TFrmkmmc::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    Guarded([this] { FormShow(); })();
 }
 
 void TFrmkmmc::FormShow()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        db::Table& t = DM1->Cn1Table_kmmc;
-        t.openIfClosed();
-        t.first();
-        t.setFiltered(false);
-        t.setFilter(QStringLiteral("c1<>'xx'"));
-        t.setFiltered(true);
-        ArrangeControls();
-        RefreshTotals();
-        t.locate(QStringLiteral("C1"), LastChapterCode); // without regard to case; else the first row
-    } catch (...) {
-        normalCursor();
-        throw;
-    }
-    normalCursor();
+    BusyCursor wait;
+    db::Table& t = DM1->Cn1Table_kmmc;
+    t.openIfClosed();
+    t.first();
+    t.setFiltered(false);
+    t.setFilter(QStringLiteral("c1<>'xx'"));
+    t.setFiltered(true);
+    ArrangeControls();
+    RefreshTotals();
+    t.locate(QStringLiteral("C1"), LastChapterCode); // without regard to case; else the first row
 }
 
 void TFrmkmmc::RefreshTotals()
@@ -135,7 +118,7 @@ void TFrmkmmc::RefreshTotals()
 QString TFrmkmmc::PracticeSql(int mode, const QString& code, bool doubleClick)
 {
     const QString n = QString::number(code.length());
-    const QString q = quoted(code);
+    const QString q = db::quoted(code);
     switch (mode) {
     case 2:
         return QStringLiteral("select a1,") + Fields + QStringLiteral("  where (left(A10,") + n +
@@ -168,35 +151,26 @@ void TFrmkmmc::LaunchPractice(int mode, bool doubleClick)
     }
     QuestionSql = PracticeSql(mode, code, doubleClick);
 
-    // Whatever happens below, the cursor comes back, the practice window is freed and the
-    // catalog shows again (which refreshes its figures and returns to the launched row).
-    struct Restore {
-        TFrmkmmc* self;
-        TFrmLxxt* w = nullptr;
-        ~Restore()
-        {
-            normalCursor();
-            delete w;
-            FrmLxxt = nullptr;
-            try {
-                self->show();
-            } catch (const std::exception&) {
-                // The figures stay as they were; the window is back all the same.
-            }
+    // Whatever happens below, the practice window is freed; the catalog steps aside while it
+    // runs and comes back with fresh figures, on the launched row.
+    std::unique_ptr<TFrmLxxt> w;
+    struct Forget {
+        ~Forget() { FrmLxxt = nullptr; }
+    } forget;
+    {
+        BusyCursor wait;
+        w = std::make_unique<TFrmLxxt>();
+        FrmLxxt = w.get();
+        w->setWindowTitle(QString()); // the launching control has no caption
+        if (ProgramEnding()) return;  // a picture is missing: the program ends
+        const bool any = w->OpenPractice();
+        if (ProgramEnding()) return;
+        if (any) {
+            wait.release();
+            ExecFrom(this, *w);
+            return;
         }
-    } restore{this};
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto* w = new TFrmLxxt;
-    restore.w = w;
-    FrmLxxt = w;
-    w->setWindowTitle(QString()); // the launching control has no caption
-    if (w->OpenPractice()) {
-        // QWidget's own hide: QDialog's would end this window's modal loop as well.
-        QWidget::setVisible(false);
-        desktop::execModal(*w);
-        return;
     }
-    normalCursor();
     if (mode == 2 && !doubleClick)
         ShowDlg(QStringLiteral("提示"), QStringLiteral("本章节下没有错题！"), 1, 1, QStringLiteral("NO"));
     else if (mode == 3 && !doubleClick)
@@ -209,35 +183,21 @@ void TFrmkmmc::LaunchPractice(int mode, bool doubleClick)
 void TFrmkmmc::SpeedButton4Click()
 {
     ConfigMode = 0;
-    auto* w = new TFrmConfig(this);
-    FrmConfig = w;
-    struct Free {
-        TFrmConfig* w;
-        ~Free()
-        {
-            delete w;
-            FrmConfig = nullptr;
-        }
-    } free{w};
-    desktop::execModal(*w);
+    TFrmConfig w(this);
+    FrmConfig = &w;
+    ExecFrom(nullptr, w);
+    FrmConfig = nullptr;
 }
 
 void TFrmkmmc::ExplanationClick()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Free {
-        TFrmJx* w = nullptr;
-        ~Free()
-        {
-            delete w;
-            FrmJx = nullptr;
-            normalCursor();
-        }
-    } free;
-    free.w = new TFrmJx(this);
-    FrmJx = free.w;
-    free.w->bind(&DM1->Cn1DS_kmmc, QStringLiteral("jx"));
-    desktop::execModal(*free.w);
+    BusyCursor wait;
+    TFrmJx w(this);
+    FrmJx = &w;
+    w.bind(&DM1->Cn1DS_kmmc, QStringLiteral("jx"));
+    wait.release();
+    ExecFrom(nullptr, w);
+    FrmJx = nullptr;
 }
 
 void TFrmkmmc::done(int r)
@@ -331,29 +291,4 @@ void TFrmkmmc::paintEvent(QPaintEvent* e)
     p.setPen(QPen(QColor(0x1f, 0x78, 0x94), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(r.adjusted(0, 0, -1, -1));
-}
-
-// The window has no title bar: it moves when dragged by its background.
-void TFrmkmmc::mousePressEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton) {
-        dragging_ = true;
-        dragOffset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
-    }
-    QDialog::mousePressEvent(e);
-}
-
-void TFrmkmmc::mouseMoveEvent(QMouseEvent* e)
-{
-    if (dragging_ && (e->buttons() & Qt::LeftButton)) move(e->globalPosition().toPoint() - dragOffset_);
-    QDialog::mouseMoveEvent(e);
-}
-
-void TFrmkmmc::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton) {
-        dragging_ = false;
-        desktop::keepOnScreen(this);
-    }
-    QDialog::mouseReleaseEvent(e);
 }

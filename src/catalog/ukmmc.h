@@ -44,14 +44,9 @@ protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     void FormClose();
-    QPoint dragOffset_;
-    bool dragging_ = false;
     int headerHeight_ = 56;
 };
 

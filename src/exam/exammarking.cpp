@@ -1,7 +1,9 @@
 #include "exammarking.h"
 
 #include "platform/db/recordset.h"
+#include "platform/db/sqltext.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include "platform/system/clock.h"
 #include "practice/answer.h"
 #include "practice/recordanswer.h"
@@ -11,11 +13,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-QString quoted(const QString& s)
-{
-    return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
 
 // The data module's type table bound to a kind's table ("tab_tx" + kind; 0 counts as 1).
 db::Table& typeTable(int kind)
@@ -30,40 +27,6 @@ db::Table& typeTable(int kind)
 }
 
 } // namespace
-
-void ExamClock::reset()
-{
-    frozen_ = 0;
-    started_ = platform::steadyMs();
-}
-
-void ExamClock::setCounting(bool on)
-{
-    if (on == counting_) return;
-    if (on)
-        started_ = platform::steadyMs();
-    else
-        frozen_ += platform::steadyMs() - started_;
-    counting_ = on;
-}
-
-qint64 ExamClock::elapsedMs() const
-{
-    return counting_ ? frozen_ + platform::steadyMs() - started_ : frozen_;
-}
-
-QString ExamClock::text() const
-{
-    return ClockText(elapsedMs() / 1000);
-}
-
-QString ClockText(qint64 seconds)
-{
-    const qint64 h = seconds / 3600;
-    const qint64 m = seconds / 60 % 60;
-    const qint64 s = seconds % 60;
-    return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QChar(u'0')).arg(s, 2, 10, QChar(u'0'));
-}
 
 ExamPlan ReadExamPlan()
 {
@@ -84,23 +47,16 @@ int CountUnanswered(const QString& paperTable)
 
 bool RecordExamAnswer(db::Recordset& paper, const QString& answer)
 {
+    // The paper row, the bank row and every figure the answer counts in land together.
+    db::Transaction answering(paper.connection());
     if (answer.isEmpty()) {
         paper.setValue(QStringLiteral("E2_1"), QString());
         paper.post();
+        answering.commit();
         return false;
     }
     if (answer != paper.text(QStringLiteral("E2_1"))) {
-        const QString correct = paper.text(QStringLiteral("A2"));
-        const QString previous = paper.text(QStringLiteral("E2"));
-        const int firstToday = paper.date(QStringLiteral("E1")) != platform::today() ? 2 : 1;
-        const int wrong = IsRightAnswer(answer, correct) ? 1 : 2;
-        const int previousWrong = previous != correct ? 2 : 1;
-        const int firstEver = previous.isEmpty() ? 2 : 1;
-        DM1->LogAnswer(firstToday, wrong, previousWrong);
-        DM1->CountChapterAnswer(paper.text(QStringLiteral("A10")), firstEver, wrong);
-        const LawLists laws = BuildLawLists(paper);
-        if (!laws.articles.isEmpty())
-            DM1->CountLawAnswer(laws.articles, laws.keyPoints, laws.headings, firstEver, wrong);
+        CountAnswer(paper, answer);
         UpdateBankAnswer(paper.text(QStringLiteral("A1")), answer);
     }
     // Written even when unchanged, as the paper row follows this paper's answers.
@@ -108,6 +64,7 @@ bool RecordExamAnswer(db::Recordset& paper, const QString& answer)
     paper.setValue(QStringLiteral("E2"), answer);
     paper.setValue(QStringLiteral("E1"), platform::today());
     paper.post();
+    answering.commit();
     return true;
 }
 
@@ -115,22 +72,7 @@ void UpdateBankAnswer(const QString& key, const QString& answer)
 {
     db::Recordset& bank = DM1->Cn1Query_tm;
     if (!bank.isOpen() || !bank.locate(QStringLiteral("A1"), key)) return;
-    const QString correct = bank.text(QStringLiteral("A2"));
-    const bool wrong = !IsRightAnswer(answer, correct);
-    qint64 e4 = bank.integer(QStringLiteral("E4"));
-    if (!bank.text(QStringLiteral("E2")).isEmpty()) {
-        if (wrong)
-            e4 -= 1;
-        else if (e4 < 0)
-            e4 += 1;
-    } else {
-        e4 = wrong ? -3 : 0;
-    }
-    bank.setValue(QStringLiteral("E4"), e4);
-    bank.setValue(QStringLiteral("E3"), bank.integer(QStringLiteral("E3")) + 1);
-    bank.setValue(QStringLiteral("E2_1"), answer);
-    bank.setValue(QStringLiteral("E2"), answer);
-    bank.setValue(QStringLiteral("E1"), platform::today());
+    ApplyAnswerToBankRow(bank, answer);
     bank.post();
 }
 
@@ -185,7 +127,7 @@ void DiscardQuestion(db::Recordset& paper, bool discard)
     paper.setValue(QStringLiteral("E2"), discard ? QStringLiteral("zero") : QString());
     paper.post();
     db::Recordset& bank = DM1->ADOQuery3;
-    bank.open(QStringLiteral("select * from tab_answ where a1=") + quoted(key));
+    bank.open(QStringLiteral("select * from tab_answ where a1=") + db::quoted(key));
     if (bank.isEmpty()) return;
     bank.setValue(QStringLiteral("F1"), discard ? 1 : 0);
     // Undoing keeps the bank row's "zero": only the paper row forgets it.

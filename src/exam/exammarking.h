@@ -1,5 +1,5 @@
-// The exam's logic apart from its widgets: the pausable clock, recording answers in the paper
-// and the bank, counting, marking and discarding.
+// The exam's logic apart from its widgets: recording answers in the paper and the bank,
+// counting, marking and discarding.
 #pragma once
 
 #include <QString>
@@ -7,26 +7,6 @@
 namespace db {
 class Recordset;
 }
-
-// Wall-clock time with pause: switching counting off freezes the elapsed time, switching it
-// on continues from the frozen value. Reads platform::steadyMs, so tests can drive it.
-class ExamClock {
-public:
-    void reset();
-    void setCounting(bool on);
-    bool counting() const { return counting_; }
-    qint64 elapsedMs() const;
-    // Hours without a leading zero, two-digit minutes and seconds: "0:00:00".
-    QString text() const;
-
-private:
-    bool counting_ = false;
-    qint64 frozen_ = 0;  // elapsed time up to the last switch-off
-    qint64 started_ = 0; // steady time of the last switch-on
-};
-
-// Elapsed text for whole seconds, as the clock shows it.
-QString ClockText(qint64 seconds);
 
 // LeastMark and ExamTime of the first tab_plan row.
 struct ExamPlan {

@@ -1,21 +1,13 @@
 #include "papergen.h"
 
 #include "platform/db/recordset.h"
+#include "platform/db/sqltext.h"
 #include "platform/db/table.h"
 #include "platform/system/clock.h"
 #include "shell/common.h"
 #include "shell/dm.h"
 
 #include <set>
-
-namespace {
-
-QString quoted(QString text)
-{
-    return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
-} // namespace
 
 QString PaperKindTitle(int kind)
 {
@@ -88,6 +80,13 @@ PaperSlot NextPaperSlot()
     return slot;
 }
 
+int PaperKindOfName(const QString& name)
+{
+    for (int kind = 1; kind <= 5; ++kind)
+        if (name.contains(PaperKindTitle(kind))) return kind;
+    return 0;
+}
+
 QString PaperName(const QDate& day, int kind, int number)
 {
     return day.toString(QStringLiteral("yyyy年MM月dd日")) + PaperKindTitle(kind) + u'[' +
@@ -125,7 +124,7 @@ QString DrawQuestions(db::Recordset& candidates, int type, int count, const QStr
 {
     candidates.setFiltered(false);
     candidates.setFilter(QStringLiteral("A13=") + QString::number(type) + QStringLiteral(" and a10 like ") +
-                         quoted(prefix + u'*') + QStringLiteral(" and f1<>1"));
+                         db::quoted(prefix + u'*') + QStringLiteral(" and f1<>1"));
     candidates.setFiltered(true);
     const int eligible = candidates.recordCount();
     if (eligible == 0 || count <= 0) return {};
@@ -144,7 +143,7 @@ QString DrawQuestions(db::Recordset& candidates, int type, int count, const QStr
     QStringList terms;
     for (int pos : taken) {
         candidates.setRecNo(pos);
-        terms << QStringLiteral("a.A1=") + quoted(candidates.text(QStringLiteral("A1")));
+        terms << QStringLiteral("a.A1=") + db::quoted(candidates.text(QStringLiteral("A1")));
     }
     return terms.join(QStringLiteral(" or "));
 }

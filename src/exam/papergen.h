@@ -28,6 +28,9 @@ struct PaperSlot {
     QString table = QStringLiteral("tab_exam1");
 };
 PaperSlot NextPaperSlot();
+// The kind of a kept paper from the title in its name (the kind is not stored with a paper);
+// 0 when no kind's title is in it.
+int PaperKindOfName(const QString& name);
 // "2026年12月11日" + title + "[" + number + "]".
 QString PaperName(const QDate& day, int kind, int number);
 // The data-definition statement of a paper table.

@@ -1,5 +1,7 @@
 #include "ucheck.h"
 
+#include "platform/db/sqltext.h"
+#include "platform/db/transaction.h"
 #include "platform/desktop/modal.h"
 #include "platform/desktop/window.h"
 #include "platform/widgets/recordsetmodel.h"
@@ -7,6 +9,8 @@
 #include "shell/dm.h"
 #include "shell/uconfig.h"
 #include "shell/uprogress.h"
+#include "shell/windowframe.h"
+#include "shell/windowkit.h"
 #include "ui_ucheck.h"
 #include "uexam.h"
 
@@ -20,7 +24,7 @@ TFrmCheck* FrmCheck = nullptr;
 TFrmCheck::TFrmCheck(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmCheck>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ApplyWindowFrame(this);
     model_ = std::make_unique<widgets::RecordsetModel>(&DM1->Cn1Table_cj);
     model_->addColumn(QStringLiteral("A3"), QStringLiteral("试卷名称"));
     model_->addColumn(QStringLiteral("A6"), QStringLiteral("成绩"), Qt::AlignRight | Qt::AlignVCenter,
@@ -61,7 +65,7 @@ void TFrmCheck::showEvent(QShowEvent* e)
 
 void TFrmCheck::FormShow()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor wait;
     ui->epNumPanel1->display(0);
     ui->epNumPanel2->display(0);
     ui->epNumPanel3->display(0);
@@ -88,7 +92,6 @@ void TFrmCheck::FormShow()
     // Halves go to the even neighbour; no scored paper gives 0.
     ui->epNumPanel3->display(int(std::nearbyint(DM1->Cn1Query1.number(QStringLiteral("avg_fs")))));
     cj.first();
-    QApplication::restoreOverrideCursor();
 }
 
 void TFrmCheck::epEfButton3Click()
@@ -96,7 +99,7 @@ void TFrmCheck::epEfButton3Click()
     ConfigMode = 0;
     TFrmConfig config(this);
     FrmConfig = &config;
-    desktop::execModal(config);
+    ExecFrom(nullptr, config);
     FrmConfig = nullptr;
 }
 
@@ -106,20 +109,24 @@ void TFrmCheck::epEfTrBtn1Click()
     if (!cj.isOpen() || cj.isEmpty() || cj.recNo() < 1)
         return;
     FrmProgress->ShowNotice(QStringLiteral("正在初始化数据..."));
-    hide();
     const QString table = cj.text(QStringLiteral("A1"));
     const QString name = cj.text(QStringLiteral("A3"));
     const QString used = cj.text(QStringLiteral("D2"));
     const double score = cj.number(QStringLiteral("A6"));
     FrmProgress->SetNotice(QStringLiteral("正在提取数据..."));
-    FrmExam = new TFrmExam;
-    FrmExam->SetUpExam(table, name, QStringLiteral("old"), score, used);
-    if (FrmExam->OpenPaper())
-        desktop::execModal(*FrmExam);
-    delete FrmExam;
-    FrmExam = nullptr;
-    FrmProgress->HideNotice();
-    show();
+    std::unique_ptr<TFrmExam> exam(new TFrmExam);
+    FrmExam = exam.get();
+    struct Forget {
+        ~Forget()
+        {
+            FrmExam = nullptr;
+            FrmProgress->HideNotice();
+        }
+    } forget;
+    exam->SetUpExam(table, name, PaperMode::Old, score, used);
+    // The records step aside while the paper is reviewed and come back with fresh totals.
+    if (exam->OpenPaper())
+        ExecFrom(this, *exam);
 }
 
 void TFrmCheck::SpeedButton4Click()
@@ -130,10 +137,12 @@ void TFrmCheck::SpeedButton4Click()
     if (desktop::messageBox(this, QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("即将删除试卷，要继续么？"),
                             QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    QString table = cj.text(QStringLiteral("A1"));
+    const QString table = cj.text(QStringLiteral("A1"));
+    // The paper table and its score row go together.
+    db::Transaction deleting(DM1->ADOCn1);
     DropPaperTable(table);
-    DM1->ADOQuery3.execSql(QStringLiteral("delete * from tab_cj where A1='") +
-                           table.replace(u'\'', QStringLiteral("''")) + u'\'');
+    DM1->ADOQuery3.execSql(QStringLiteral("delete * from tab_cj where A1=") + db::quoted(table));
+    deleting.commit();
 }
 
 void TFrmCheck::done(int r)

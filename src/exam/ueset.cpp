@@ -4,6 +4,7 @@
 #include "platform/desktop/window.h"
 #include "shell/common.h"
 #include "shell/dm.h"
+#include "shell/windowframe.h"
 #include "ui_ueset.h"
 
 #include <QRegularExpressionValidator>
@@ -13,7 +14,7 @@ TFrmEset* FrmEset = nullptr;
 TFrmEset::TFrmEset(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmEset>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ApplyWindowFrame(this);
     const QRegularExpression digits(QStringLiteral("\\d{0,3}"));
     ui->suiNumberEdit1->setValidator(new QRegularExpressionValidator(digits, this));
     ui->suiNumberEdit2->setValidator(new QRegularExpressionValidator(digits, this));

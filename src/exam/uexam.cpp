@@ -3,6 +3,7 @@
 #include "papergen.h"
 #include "platform/db/recordset.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include "platform/desktop/modal.h"
 #include "platform/desktop/window.h"
 #include "practice/answer.h"
@@ -25,12 +26,6 @@ TFrmExam* FrmExam = nullptr;
 namespace {
 
 constexpr int DesignGridSize = 90;
-
-// Hourglass cursor for the length of a scope.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 db::Recordset& paper()
 {
@@ -66,6 +61,7 @@ TFrmExam::TFrmExam(QWidget* parent)
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFocusPolicy(Qt::StrongFocus);
+    EnableDragging(this);
     sheet_->setObjectName(QStringLiteral("fcBG_th"));
     ui->SheetScroll->setWidget(sheet_);
 
@@ -96,28 +92,29 @@ TFrmExam::TFrmExam(QWidget* parent)
     GridSize = sheet_->buttonCount();
     ArrangeForScreen();
 
-    connect(sheet_, &AnswerSheet::changed, this, &TFrmExam::fcBG_thChange);
+    connect(sheet_, &AnswerSheet::changed, this,
+            Guarded([this](SheetButton* previous, SheetButton* now) { fcBG_thChange(previous, now); }));
     connect(ui->epEfTrBtn1, &QPushButton::clicked, this, [this] {
         if (current_ > 1) sheet_->press(sheet_->button(current_ - 1));
     });
     connect(ui->epEfTrBtn2, &QPushButton::clicked, this, [this] {
         if (current_ < sheet_->buttonCount()) sheet_->press(sheet_->button(current_ + 1));
     });
-    connect(ui->epEfTrBtn3, &QPushButton::clicked, this, &TFrmExam::epEfTrBtn3Click);
-    connect(ui->epEfTrBtn7, &QPushButton::clicked, this, &TFrmExam::epEfTrBtn3Click);
-    connect(ui->epEfTrBtn4, &QPushButton::clicked, this, &TFrmExam::epEfTrBtn4Click);
-    connect(ui->epEfTrBtn5, &QPushButton::clicked, this, &TFrmExam::epEfTrBtn5Click);
-    connect(ui->epEfTrBtn6, &QPushButton::clicked, this, &TFrmExam::epEfTrBtn6Click);
-    connect(ui->epEfTrBtn8, &QPushButton::clicked, this, &TFrmExam::epEfTrBtn8Click);
+    connect(ui->epEfTrBtn3, &QPushButton::clicked, this, Guarded([this] { epEfTrBtn3Click(); }));
+    connect(ui->epEfTrBtn7, &QPushButton::clicked, this, Guarded([this] { epEfTrBtn3Click(); }));
+    connect(ui->epEfTrBtn4, &QPushButton::clicked, this, Guarded([this] { epEfTrBtn4Click(); }));
+    connect(ui->epEfTrBtn5, &QPushButton::clicked, this, Guarded([this] { epEfTrBtn5Click(); }));
+    connect(ui->epEfTrBtn6, &QPushButton::clicked, this, Guarded([this] { epEfTrBtn6Click(); }));
+    connect(ui->epEfTrBtn8, &QPushButton::clicked, this, Guarded([this] { epEfTrBtn8Click(); }));
     // The question-to-law window is not part of the program yet; the button keeps its states.
     connect(ui->epEfTrBtn9, &QPushButton::clicked, this, [] {});
     // The paper export is not part of the program yet; the button keeps its states.
     connect(ui->epEfTrBtn10, &QPushButton::clicked, this, [] {});
     connect(ui->epEfTrBtn11, &QPushButton::clicked, this, [] { desktop::minimiseAll(); });
-    connect(ui->epEfTrBtn12, &QPushButton::clicked, this, &TFrmExam::epEfTrBtn12Click);
-    connect(ui->epEfTrBtn13, &QPushButton::clicked, this, &TFrmExam::epEfTrBtn13Click);
+    connect(ui->epEfTrBtn12, &QPushButton::clicked, this, Guarded([this] { epEfTrBtn12Click(); }));
+    connect(ui->epEfTrBtn13, &QPushButton::clicked, this, Guarded([this] { epEfTrBtn13Click(); }));
     ticks_->setInterval(1000);
-    connect(ticks_, &QTimer::timeout, this, &TFrmExam::KZTimeCounter1Timer);
+    connect(ticks_, &QTimer::timeout, this, Guarded([this] { KZTimeCounter1Timer(); }));
 }
 
 TFrmExam::~TFrmExam()
@@ -136,17 +133,19 @@ void TFrmExam::ArrangeForScreen()
     ui->outer->setContentsMargins(compact ? QMargins(6, 6, 6, 6) : QMargins(10, 10, 10, 10));
 }
 
-void TFrmExam::SetUpExam(const QString& paperTable, const QString& paperName, const QString& mode,
-                         double score, const QString& usedTime)
+void TFrmExam::SetUpExam(const QString& paperTable, const QString& paperName, PaperMode mode, double score,
+                         const QString& usedTime)
 {
     PaperTable = paperTable;
     PaperName = paperName;
     ExamMode = mode;
     PaperScore = score;
     UsedTime = usedTime;
-    if (mode != QLatin1String("new")) return;
+    const int named = PaperKindOfName(paperName);
+    Kind = mode == PaperMode::Old && named > 0 ? named : std::max(PaperKind, 1);
+    if (mode != PaperMode::New) return;
     try {
-        if (DrawPaper(PaperKind, paperTable) == DrawResult::NoCandidates) {
+        if (DrawPaper(Kind, paperTable) == DrawResult::NoCandidates) {
             fail(QStringLiteral("没有发现题目！"));
             EndProgram();
         }
@@ -158,7 +157,7 @@ void TFrmExam::SetUpExam(const QString& paperTable, const QString& paperName, co
 
 bool TFrmExam::OpenPaper()
 {
-    const bool taking = ExamMode == QLatin1String("new");
+    const bool taking = ExamMode == PaperMode::New;
     notice(taking ? QStringLiteral("正在出卷...") : QStringLiteral("正在提取试卷..."));
     try {
         if (taking) paper().execSql(QStringLiteral("Update ") + PaperTable + QStringLiteral(" set E2_1= ''"));
@@ -176,8 +175,11 @@ void TFrmExam::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     // A window coming back from the taskbar is not set up again.
     if (e->spontaneous()) return;
+    modal_.mark();
     desktop::centreOnScreen(this);
-    FormShow();
+    Guarded([this] { FormShow(); })();
+    // The notice that announced the paper is gone once the paper shows.
+    hideNotice();
 }
 
 bool TFrmExam::ticksEnabled() const
@@ -196,7 +198,7 @@ void TFrmExam::StartTicks(bool on)
 void TFrmExam::FormShow()
 {
     if (!paper().isOpen()) return;
-    const bool review = ExamMode == QLatin1String("old");
+    const bool review = ExamMode == PaperMode::Old;
     ui->epLabel2->setText(PaperName);
     ui->Panel->ShutAnswerPanel();
     ui->epEfTrBtn3->setEnabled(!review);
@@ -253,7 +255,7 @@ void TFrmExam::SetSheetPicture(SheetButton* b, const QString& state)
 
 void TFrmExam::InitAnswerGrid(int count)
 {
-    const bool review = ExamMode == QLatin1String("old");
+    const bool review = ExamMode == PaperMode::Old;
     // One position per question: the sheet grows beyond its 90 for longer papers.
     sheet_->setButtonCount(std::max(count, DesignGridSize));
     GridSize = sheet_->buttonCount();
@@ -293,7 +295,7 @@ void TFrmExam::fcBG_thChange(SheetButton* previous, SheetButton* now)
     ui->Label5->setText(now->text());
     ui->SheetScroll->ensureWidgetVisible(now, 0, 4);
     db::Recordset& q = paper();
-    if (previous && previous->tag > 0 && ExamMode == QLatin1String("new")) {
+    if (previous && previous->tag > 0 && ExamMode == PaperMode::New) {
         q.setRecNo(previous->tag);
         SaveExamAnswer(previous->tag, AnswerPageOf(int(q.integer(QStringLiteral("A13")))), true);
     }
@@ -306,15 +308,14 @@ void TFrmExam::fcBG_thChange(SheetButton* previous, SheetButton* now)
     const int typeCode = int(q.integer(QStringLiteral("A13")));
     const int page = AnswerPageOf(typeCode);
     if (page != NoPage) ui->Panel->setPage(page);
-    ui->Label7->setText(TypeLine(PaperKind, typeCode));
+    ui->Label7->setText(TypeLine(Kind, typeCode));
     ShowQuestionButtons();
-    if (page != NoPage) ui->Panel->LoadAnswerControls(page, q);
-    ShowQuestionText(q.text(QStringLiteral("A1")));
+    ui->Panel->ShowQuestion(q, true);
     q.setRecNo(n);
 
     ui->Label1->clear();
     ui->epEfTrBtn12->setText(QStringLiteral("本题作废"));
-    if (ExamMode == QLatin1String("new")) {
+    if (ExamMode == PaperMode::New) {
         ui->epEfTrBtn12->setEnabled(false);
     } else {
         ui->epEfTrBtn12->setEnabled(true);
@@ -335,26 +336,10 @@ void TFrmExam::ShowQuestionButtons()
     const db::Recordset& q = paper();
     ui->epEfTrBtn5->setText(q.text(QStringLiteral("A14")).trimmed().isEmpty() ? QStringLiteral("笔记")
                                                                               : QStringLiteral("有内容"));
-    if (ExamMode != QLatin1String("old")) return;
+    if (ExamMode != PaperMode::Old) return;
     ui->epEfTrBtn6->setEnabled(!IsNoRevealType(int(q.integer(QStringLiteral("A13")))));
     ui->epEfTrBtn4->setEnabled(!q.isNull(QStringLiteral("jx")));
     ui->epEfTrBtn9->setEnabled(!q.text(QStringLiteral("k3")).trimmed().isEmpty());
-}
-
-bool TFrmExam::ShowQuestionText(const QString& key)
-{
-    try {
-        DM1->Cn1Query1.open(QStringLiteral("select * from tab_exer where A1=:A1"),
-                            {{QStringLiteral("A1"), key}});
-    } catch (const std::exception&) {
-        fail(QStringLiteral("无法打开试题！"));
-        return false;
-    }
-    if (DM1->Cn1Query1.isEmpty()) {
-        fail(QStringLiteral("找不到该试题！"));
-        return false;
-    }
-    return ui->Panel->ShowQuestionText(key);
 }
 
 void TFrmExam::SaveExamAnswer(int position, int page, bool updateGrid)
@@ -371,9 +356,13 @@ void TFrmExam::SaveExamAnswer(int position, int page, bool updateGrid)
 
 void TFrmExam::KZTimeCounter1Timer()
 {
-    if (ExamMode != QLatin1String("new") || !paper().isOpen()) return;
+    if (ExamMode != PaperMode::New || !paper().isOpen()) return;
     const QString elapsed = clock_.text();
     ui->epLb_time1->setText(elapsed);
+    // Time keeps counting under a child window or a message, but the exam ends only once this
+    // window holds the input again: the note being written is saved to its own question first,
+    // and an open hand-in question decides the outcome itself.
+    if (modal_.covered(this)) return;
     if (TimeIsUp(TimeToSeconds(elapsed), ReadExamPlan().examTime)) StopForTimeUp();
 }
 
@@ -399,7 +388,7 @@ void TFrmExam::StopForTimeUp()
 
 void TFrmExam::epEfTrBtn3Click()
 {
-    if (ExamMode == QLatin1String("old")) {
+    if (ExamMode == PaperMode::Old) {
         if (BelowLeast) DropPaperTable(PaperTable);
         accept();
         return;
@@ -437,18 +426,23 @@ void TFrmExam::epEfTrBtn3Click()
 
 bool TFrmExam::MarkPaper(const QString& usedTime)
 {
+    // A paper is marked once: a marked paper is in review.
+    if (ExamMode != PaperMode::New) return true;
     // The window steps aside while marking (hiding a modal dialog would end its loop).
     setWindowOpacity(0.0);
     notice(QStringLiteral("正在判卷..."));
-    const QString oldMode = ExamMode;
-    ExamMode = QStringLiteral("old");
+    const PaperMode oldMode = ExamMode;
+    ExamMode = PaperMode::Old;
     UsedTime = usedTime;
     try {
-        const double score = ScorePaper(PaperTable, PaperKind);
-        BelowLeast = ReadExamPlan().leastMark > score;
-        PaperScore = score;
+        // Score row and study time land together.
+        db::Transaction marking(DM1->ADOCn1);
+        const double score = ScorePaper(PaperTable, Kind);
         WriteScoreRow(PaperTable, score, usedTime);
         DM1->AddStudyTime(usedTime);
+        marking.commit();
+        BelowLeast = ReadExamPlan().leastMark > score;
+        PaperScore = score;
     } catch (const std::exception&) {
         fail(QStringLiteral("发生错误！"));
         ExamMode = oldMode;
@@ -465,7 +459,7 @@ bool TFrmExam::MarkPaper(const QString& usedTime)
 // After a marking failure: back to taking mode with every answer and the clock where it was.
 void TFrmExam::RestoreTaking()
 {
-    ExamMode = QStringLiteral("new");
+    ExamMode = PaperMode::New;
     UsedTime = QStringLiteral("0:00:00");
     BelowLeast = false;
     PaperScore = 0;
@@ -486,14 +480,14 @@ void TFrmExam::RestoreTaking()
 
 void TFrmExam::PlaceCover()
 {
-    QWidget* area = ui->Panel->findChild<QWidget*>(QStringLiteral("TextArea"));
+    QWidget* area = ui->Panel->textArea();
     cover_->setGeometry(QRect(area->mapTo(this, QPoint(0, 0)), area->size()));
     cover_->raise();
 }
 
 void TFrmExam::epEfTrBtn13Click()
 {
-    if (ExamMode != QLatin1String("new")) return;
+    if (ExamMode != PaperMode::New) return;
     const bool pause = ui->epEfTrBtn13->text() == u"暂停考试";
     if (pause) {
         ui->epEfTrBtn13->setText(QStringLiteral("继续考试"));
@@ -541,7 +535,7 @@ void TFrmExam::epEfTrBtn4Click()
     TFrmJx jx(this);
     FrmJx = &jx;
     jx.bind(&DM1->Cn1DS_exam, QStringLiteral("jx"));
-    desktop::execModal(jx);
+    ExecFrom(nullptr, jx);
 }
 
 void TFrmExam::epEfTrBtn5Click()
@@ -552,7 +546,7 @@ void TFrmExam::epEfTrBtn5Click()
         TFrmBj bj(this);
         FrmBj = &bj;
         bj.bind(&DM1->Cn1DS_exam, QStringLiteral("A14"));
-        desktop::execModal(bj);
+        ExecFrom(nullptr, bj);
     }
     ui->epEfTrBtn5->setText(NoteHasText ? QStringLiteral("有内容") : QStringLiteral("笔记"));
 }
@@ -569,7 +563,7 @@ void TFrmExam::epEfTrBtn8Click()
     ConfigMode = 0;
     TFrmConfig cfg(this);
     FrmConfig = &cfg;
-    desktop::execModal(cfg);
+    ExecFrom(nullptr, cfg);
 }
 
 void TFrmExam::keyPressEvent(QKeyEvent* e)
@@ -580,18 +574,6 @@ void TFrmExam::keyPressEvent(QKeyEvent* e)
     if (letter && !answerArea()->isEnabled()) return;
     if (ui->Panel->HandleKey(key)) return;
     QDialog::keyPressEvent(e);
-}
-
-void TFrmExam::mousePressEvent(QMouseEvent* e)
-{
-    dragFrom_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
-    QDialog::mousePressEvent(e);
-}
-
-void TFrmExam::mouseMoveEvent(QMouseEvent* e)
-{
-    if (e->buttons() & Qt::LeftButton) move(e->globalPosition().toPoint() - dragFrom_);
-    QDialog::mouseMoveEvent(e);
 }
 
 void TFrmExam::done(int r)
@@ -605,7 +587,7 @@ void TFrmExam::done(int r)
 
 void TFrmExam::FormCloseQuery()
 {
-    WaitCursor wait;
+    BusyCursor wait;
     clock_.setCounting(false);
     StartTicks(false);
     if (!DM1) return;
@@ -621,5 +603,5 @@ void TFrmExam::FormCloseQuery()
 
 QWidget* TFrmExam::answerArea() const
 {
-    return ui->Panel->findChild<QWidget*>(QStringLiteral("Notebook1"));
+    return ui->Panel->answerArea();
 }

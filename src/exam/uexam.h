@@ -1,8 +1,10 @@
 // The exam window: sits a timed mock paper, marks it, and reviews marked papers.
 #pragma once
 
+#include "examclock.h"
 #include "exammarking.h"
 #include "examsheet.h"
+#include "shell/windowkit.h"
 
 #include <QDialog>
 
@@ -14,6 +16,9 @@ class TFrmExam;
 class QFrame;
 class QTimer;
 
+// Taking a new paper, or reviewing a marked one.
+enum class PaperMode { New, Old };
+
 class TFrmExam : public QDialog {
     Q_OBJECT
 public:
@@ -22,8 +27,8 @@ public:
 
     std::unique_ptr<Ui::TFrmExam> ui;
 
-    // Stores the paper to show; in mode "new" it also draws and inserts the questions.
-    void SetUpExam(const QString& paperTable, const QString& paperName, const QString& mode, double score,
+    // Stores the paper to show; a new paper is also drawn and its questions inserted.
+    void SetUpExam(const QString& paperTable, const QString& paperName, PaperMode mode, double score,
                    const QString& usedTime);
     // Opens the paper table in the data module's Cn1Query_exam; ends the program after
     // "无法打开试卷！" when it cannot.
@@ -31,7 +36,9 @@ public:
 
     QString PaperName;
     QString PaperTable;
-    QString ExamMode; // "new" or "old"
+    PaperMode ExamMode = PaperMode::New;
+    // The paper's kind: the current one for a new paper, read from the name of a kept one.
+    int Kind = 1;
     double PaperScore = 0;
     QString UsedTime = QStringLiteral("0:00:00");
 
@@ -70,20 +77,16 @@ protected:
     void done(int r) override;
     void reject() override {} // the window closes only through its own buttons
     void keyPressEvent(QKeyEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
     void ArrangeForScreen();
     void fcBG_thChange(SheetButton* previous, SheetButton* now);
     void ShowQuestionButtons();
-    bool ShowQuestionText(const QString& key);
     void SetSheetPicture(SheetButton* b, const QString& state);
     void StartTicks(bool on);
     void StopForTimeUp();
     void RestoreTaking();
     void PlaceCover();
-    // The question panel's answer notebook.
     QWidget* answerArea() const;
     void FormCloseQuery();
 
@@ -104,7 +107,7 @@ private:
     bool nextWasEnabled_ = false;
     bool keepClock_ = false; // the next mode set-up continues the clock (after a marking failure)
     bool closed_ = false;
-    QPoint dragFrom_;
+    ModalLevel modal_;
 };
 
 extern TFrmExam* FrmExam;

@@ -137,6 +137,49 @@ void QuestionPanel::setSubjectiveLabel(const QString& label)
     ui->SubjPageSide->setText(chars.join(u'\n'));
 }
 
+QString QuestionPanel::subjectiveLabel() const
+{
+    return ui->SubjPageSide->text();
+}
+
+QWidget* QuestionPanel::textArea() const
+{
+    return ui->TextArea;
+}
+
+QWidget* QuestionPanel::answerArea() const
+{
+    return ui->Notebook1;
+}
+
+bool QuestionPanel::ShowQuestion(const db::Recordset& row, bool textRequired)
+{
+    const QString key = row.text(QStringLiteral("A1"));
+    const int page = AnswerPageOf(int(row.integer(QStringLiteral("A13"))));
+    if (page != NoPage) setPage(page);
+    LoadAnswerControls(this->page(), row);
+    db::Recordset* text = textRow_ ? textRow_->dataSet() : nullptr;
+    if (text) {
+        try {
+            text->open(QStringLiteral("select * from tab_exer where A1=:A1"), {{QStringLiteral("A1"), key}});
+        } catch (const std::exception&) {
+            ShowDlg(QStringLiteral("错误"), QStringLiteral("无法打开试题！"), 1, 2, QStringLiteral("NO"));
+            return false;
+        }
+        if (textRequired && text->isEmpty()) {
+            ShowDlg(QStringLiteral("错误"), QStringLiteral("找不到该试题！"), 1, 2, QStringLiteral("NO"));
+            return false;
+        }
+    }
+    return ShowQuestionText(key);
+}
+
+bool QuestionPanel::hasExplanation() const
+{
+    const db::Recordset* text = textRow_ ? textRow_->dataSet() : nullptr;
+    return text && text->isOpen() && !text->isEmpty() && !text->isNull(QStringLiteral("jx"));
+}
+
 QButtonGroup* QuestionPanel::groupOf(int page) const
 {
     switch (page) {

@@ -22,8 +22,6 @@ public:
     explicit QuestionPanel(QWidget* parent = nullptr);
     ~QuestionPanel() override;
 
-    std::unique_ptr<Ui::QuestionPanel> ui;
-
     // Where the texts come from: the question's tab_exer row (its data source), and the query
     // and data source that hold the shared stem.
     void setTextSources(db::DataSource* textRow, db::Recordset* stemQuery, db::DataSource* stemRow);
@@ -34,6 +32,12 @@ public:
     // Chapter practice sizes the reveal panel to the text area's height before sliding.
     void setRevealFullHeight(bool on) { revealFullHeight_ = on; }
 
+    // Shows the question of the row: the page of its type (kept for an unknown type), the
+    // answer given in this visit on that page, and its text, read into the text row's query.
+    // False after "无法打开试题！" (or "找不到该试题！" when the text is required and missing).
+    bool ShowQuestion(const db::Recordset& row, bool textRequired = false);
+    // The text row of the question shown has an explanation (its jx is not null).
+    bool hasExplanation() const;
     // Shows the question text for a key; a key with "-" shows its shared stem above.
     // False (after "无法打开试题！") when the text cannot be shown.
     bool ShowQuestionText(const QString& key);
@@ -42,6 +46,12 @@ public:
     void setPage(int page);
     // The side label of the subjective page, one character per line.
     void setSubjectiveLabel(const QString& label);
+    QString subjectiveLabel() const;
+
+    // The area of the question text (windows lay covers over it) and the answer notebook
+    // (disabled while answers may not change).
+    QWidget* textArea() const;
+    QWidget* answerArea() const;
 
     // Sets the controls of a page from an answer string, showing optionCount option buttons.
     void LoadAnswerControls(int page, const QString& answer, int optionCount);
@@ -67,6 +77,8 @@ public:
     QAbstractButton* optionButton(int page, int index) const;
 
 protected:
+    std::unique_ptr<Ui::QuestionPanel> ui;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* e) override;
 

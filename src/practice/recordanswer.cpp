@@ -2,6 +2,7 @@
 
 #include "answer.h"
 #include "platform/db/recordset.h"
+#include "platform/db/transaction.h"
 #include "platform/system/clock.h"
 #include "questionpanel.h"
 #include "shell/common.h"
@@ -25,7 +26,40 @@ LawLists BuildLawLists(const db::Recordset& row)
     return {TDM1::CodeList(full), TDM1::CodeList(six), TDM1::CodeList(two)};
 }
 
-void RecordAnswer(db::Recordset& list, const QuestionPanel& panel, int recordNumber, int page, int mode,
+qint64 NextWrongCounter(qint64 e4, bool firstEver, bool wrong)
+{
+    if (firstEver) return wrong ? -3 : 0;
+    if (wrong) return e4 - 1;
+    return e4 < 0 ? e4 + 1 : e4;
+}
+
+void CountAnswer(const db::Recordset& row, const QString& answer)
+{
+    const QString correct = row.text(QStringLiteral("A2"));
+    const QString previous = row.text(QStringLiteral("E2"));
+    const bool wrong = !IsRightAnswer(answer, correct);
+    const int firstEver = previous.isEmpty() ? 2 : 1;
+    const int firstToday = row.date(QStringLiteral("E1")) != platform::today() ? 2 : 1;
+    const int previousWrong = previous != correct ? 2 : 1;
+    DM1->LogAnswer(firstToday, wrong ? 2 : 1, previousWrong);
+    DM1->CountChapterAnswer(row.text(QStringLiteral("A10")), firstEver, wrong ? 2 : 1);
+    const LawLists laws = BuildLawLists(row);
+    if (!laws.articles.isEmpty())
+        DM1->CountLawAnswer(laws.articles, laws.keyPoints, laws.headings, firstEver, wrong ? 2 : 1);
+}
+
+void ApplyAnswerToBankRow(db::Recordset& row, const QString& answer)
+{
+    const bool firstEver = row.text(QStringLiteral("E2")).isEmpty();
+    const bool wrong = !IsRightAnswer(answer, row.text(QStringLiteral("A2")));
+    row.setValue(QStringLiteral("E4"), NextWrongCounter(row.integer(QStringLiteral("E4")), firstEver, wrong));
+    row.setValue(QStringLiteral("E3"), row.integer(QStringLiteral("E3")) + 1);
+    row.setValue(QStringLiteral("E2_1"), answer);
+    row.setValue(QStringLiteral("E2"), answer);
+    row.setValue(QStringLiteral("E1"), platform::today());
+}
+
+void RecordAnswer(db::Recordset& list, const QuestionPanel& panel, int recordNumber, int page, RecordMode mode,
                   int groupFirst, int groupLast, const AnswerFeedback& fb)
 {
     if (recordNumber <= 0) return;
@@ -45,35 +79,20 @@ void RecordAnswer(db::Recordset& list, const QuestionPanel& panel, int recordNum
         return;
     }
 
-    list.edit();
-    if (answer != list.text(QStringLiteral("E2_1"))) {
-        const QDate today = platform::today();
-        const QString previous = list.text(QStringLiteral("E2"));
-        const bool wrong = !IsRightAnswer(answer, correct);
-        const bool firstEver = previous.isEmpty();
-        const int firstToday = list.date(QStringLiteral("E1")) != today ? 2 : 1;
-        const int previousWrong = previous != correct ? 2 : 1;
-        int e4 = int(list.integer(QStringLiteral("E4")));
-        if (firstEver)
-            e4 = wrong ? -3 : 0;
-        else if (wrong)
-            e4 -= 1;
-        else if (e4 < 0)
-            e4 += 1;
-        list.setValue(QStringLiteral("E4"), e4);
-        list.setValue(QStringLiteral("E3"), list.integer(QStringLiteral("E3")) + 1);
-        const QString chapter = list.text(QStringLiteral("A10"));
-        const LawLists laws = BuildLawLists(list);
-        DM1->LogAnswer(firstToday, wrong ? 2 : 1, previousWrong);
-        DM1->CountChapterAnswer(chapter, firstEver ? 2 : 1, wrong ? 2 : 1);
-        if (!laws.articles.isEmpty())
-            DM1->CountLawAnswer(laws.articles, laws.keyPoints, laws.headings, firstEver ? 2 : 1,
-                                wrong ? 2 : 1);
+    {
+        // The answer, its row and every figure it counts in land together or not at all.
+        db::Transaction answering(list.connection());
+        list.edit();
+        if (answer != list.text(QStringLiteral("E2_1"))) {
+            CountAnswer(list, answer);
+            ApplyAnswerToBankRow(list, answer);
+        } else {
+            list.setValue(QStringLiteral("E2"), answer);
+            list.setValue(QStringLiteral("E1"), platform::today());
+        }
+        list.post();
+        answering.commit();
     }
-    list.setValue(QStringLiteral("E2_1"), answer);
-    list.setValue(QStringLiteral("E2"), answer);
-    list.setValue(QStringLiteral("E1"), platform::today());
-    list.post();
 
     const CellState state = IsRightAnswer(list.text(QStringLiteral("E2_1")), correct) ? CellRight : CellWrong;
     if (mode == RecordCheck) {

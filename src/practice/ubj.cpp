@@ -4,6 +4,7 @@
 #include "platform/desktop/inputmethod.h"
 #include "platform/desktop/window.h"
 #include "shell/common.h"
+#include "shell/windowframe.h"
 #include "ui_ubj.h"
 
 TFrmBj* FrmBj = nullptr;
@@ -11,7 +12,7 @@ TFrmBj* FrmBj = nullptr;
 TFrmBj::TFrmBj(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmBj>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ApplyWindowFrame(this);
     resize(ScreenMode == QLatin1String("800") ? QSize(560, 400) : QSize(640, 460));
     connect(ui->epEfTrBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }

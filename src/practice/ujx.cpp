@@ -3,6 +3,7 @@
 #include "platform/db/table.h"
 #include "platform/desktop/window.h"
 #include "shell/common.h"
+#include "shell/windowframe.h"
 #include "ui_ujx.h"
 
 #include <QApplication>
@@ -12,7 +13,7 @@ TFrmJx* FrmJx = nullptr;
 TFrmJx::TFrmJx(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmJx>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ApplyWindowFrame(this);
     resize(ScreenMode == QLatin1String("800") ? QSize(560, 400) : QSize(640, 460));
     // Room between the frame and the text, as in the notes window.
     ui->RxDBRichEdit1->document()->setDocumentMargin(10);

@@ -1,9 +1,11 @@
 #include "ulxxt.h"
 
 #include "answer.h"
-#include "lxxtcell.h"
+#include "picturebutton.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqltext.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include "platform/desktop/modal.h"
 #include "platform/desktop/window.h"
 #include "platform/system/clock.h"
@@ -28,33 +30,13 @@ constexpr int DefaultInterval = 600; // ms per gauge step for a type missing fro
 
 const char* const StateNames[] = {"unanswered", "right", "wrong"};
 
-// Hourglass cursor for the length of a scope.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-QString quoted(const QString& s)
-{
-    return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
 // Loads a picture of the pic folder; on failure reports it and ends the program.
 bool loadPicture(const QString& name, QPixmap& into)
 {
     if (into.load(AppPath + QStringLiteral("pic/") + name)) return true;
     ShowDlg(QStringLiteral("错误"), QStringLiteral("无法提取资源文件！"), 1, 2, QStringLiteral("NO"));
-    QCoreApplication::exit(1);
+    EndProgram(1);
     return false;
-}
-
-// The clock's hours:minutes:seconds, the hours without a leading zero ("0:00:00").
-QString ClockText(qint64 seconds)
-{
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600)
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 db::Recordset& list()
@@ -64,13 +46,18 @@ db::Recordset& list()
 
 } // namespace
 
-TFrmLxxt::TFrmLxxt(QWidget* parent)
+TFrmLxxt::TFrmLxxt(QWidget* parent, PracticeVariant variant)
     : QDialog(parent), ui(std::make_unique<Ui::TFrmLxxt>()), cellGroup_(new QButtonGroup(this)),
-      tabGroup_(new QButtonGroup(this)), questionTimer_(new QTimer(this)), clockTimer_(new QTimer(this))
+      tabGroup_(new QButtonGroup(this)), questionTimer_(new QTimer(this)), clockTimer_(new QTimer(this)),
+      variant_(std::move(variant))
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFocusPolicy(Qt::StrongFocus);
+    EnableDragging(this);
+    ui->LbClockCaption->setText(variant_.clockCaption);
+    ui->BtnDiscard->setText(variant_.discardCaption);
+    ui->BtnEdit->setVisible(variant_.canEditQuestion);
 
     QuestionPanel* panel = ui->Panel;
     panel->setButtons(nullptr, ui->BtnLaw, ui->BtnReveal, ui->BtnNotes);
@@ -87,7 +74,7 @@ TFrmLxxt::TFrmLxxt(QWidget* parent)
         cells_[i] = c;
         cellGroup_->addButton(c, i + 1);
         ui->cellGrid->addWidget(c, i / 5, i % 5);
-        connect(c, &QAbstractButton::clicked, this, [this, i] { SelectCell(i + 1); });
+        connect(c, &QAbstractButton::clicked, this, Guarded([this, i] { SelectCell(i + 1); }));
     }
 
     picturesOk_ = LoadGridPictures();
@@ -97,28 +84,28 @@ TFrmLxxt::TFrmLxxt(QWidget* parent)
     }
     ArrangeForScreen();
 
-    connect(ui->BtnPrev, &QPushButton::clicked, this, &TFrmLxxt::PrevQuestion);
-    connect(ui->BtnNext, &QPushButton::clicked, this, &TFrmLxxt::NextQuestion);
-    connect(ui->BtnPrevGroup, &QPushButton::clicked, this, &TFrmLxxt::PrevGroup);
-    connect(ui->BtnNextGroup, &QPushButton::clicked, this, &TFrmLxxt::NextGroup);
-    connect(ui->BtnDone, &QPushButton::clicked, this, [this] {
-        if (list().isOpen() && current_ > 0)
-            RecordAnswer(list(), *ui->Panel, current_, ui->Panel->page(), RecordCheck, groupFirst_,
-                         GroupLast(), Feedback());
-    });
-    connect(ui->BtnNotes, &QPushButton::clicked, this, &TFrmLxxt::NotesClick);
-    connect(ui->BtnReveal, &QPushButton::clicked, this, [this] {
-        if (current_ > 0) list().setRecNo(current_);
-        ui->Panel->RevealAnswer(list().text(QStringLiteral("A2")));
-    });
+    connect(ui->BtnPrev, &QPushButton::clicked, this, Guarded([this] { PrevQuestion(); }));
+    connect(ui->BtnNext, &QPushButton::clicked, this, Guarded([this] { NextQuestion(); }));
+    connect(ui->BtnPrevGroup, &QPushButton::clicked, this, Guarded([this] { PrevGroup(); }));
+    connect(ui->BtnNextGroup, &QPushButton::clicked, this, Guarded([this] { NextGroup(); }));
+    connect(ui->BtnDone, &QPushButton::clicked, this, Guarded([this] {
+                if (list().isOpen() && current_ > 0)
+                    RecordAnswer(list(), *ui->Panel, current_, ui->Panel->page(), RecordCheck, groupFirst_,
+                                 GroupLast(), Feedback());
+            }));
+    connect(ui->BtnNotes, &QPushButton::clicked, this, Guarded([this] { NotesClick(); }));
+    connect(ui->BtnReveal, &QPushButton::clicked, this, Guarded([this] {
+                if (current_ > 0) list().setRecNo(current_);
+                ui->Panel->RevealAnswer(list().text(QStringLiteral("A2")));
+            }));
     // The question-to-law view is not part of the program yet; the button keeps its states.
     connect(ui->BtnLaw, &QPushButton::clicked, this, [] {});
-    connect(ui->BtnSettings, &QPushButton::clicked, this, &TFrmLxxt::SettingsClick);
+    connect(ui->BtnSettings, &QPushButton::clicked, this, Guarded([this] { SettingsClick(); }));
     connect(ui->BtnClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->BtnDesktop, &QPushButton::clicked, this, [] { desktop::minimiseAll(); });
-    connect(ui->BtnDiscard, &QPushButton::clicked, this, &TFrmLxxt::DiscardClick);
-    connect(ui->BtnEdit, &QPushButton::clicked, this, &TFrmLxxt::EditClick);
-    connect(questionTimer_, &QTimer::timeout, this, &TFrmLxxt::QuestionTimerTick);
+    connect(ui->BtnDiscard, &QPushButton::clicked, this, Guarded([this] { DiscardClick(); }));
+    connect(ui->BtnEdit, &QPushButton::clicked, this, Guarded([this] { EditClick(); }));
+    connect(questionTimer_, &QTimer::timeout, this, Guarded([this] { QuestionTimerTick(); }));
     clockTimer_->setInterval(1000);
     connect(clockTimer_, &QTimer::timeout, this, &TFrmLxxt::UpdateClock);
 }
@@ -204,11 +191,17 @@ bool TFrmLxxt::OpenPractice()
     return true;
 }
 
+void TFrmLxxt::SetBoardTitle(const QString& text)
+{
+    ui->LbTitle->setText(text);
+}
+
 void TFrmLxxt::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (!shown_) {
         shown_ = true;
+        modal_.mark();
         desktop::centreOnScreen(this);
         FormShow();
     }
@@ -217,11 +210,11 @@ void TFrmLxxt::showEvent(QShowEvent* e)
 void TFrmLxxt::FormShow()
 {
     {
-        WaitCursor wait;
+        BusyCursor wait;
         ui->Gauge->setValue(0);
-        DM1->cn1query_nr.open(QStringLiteral("select * from tab_exer where A1=") + quoted(FirstQuestionId));
+        DM1->cn1query_nr.open(QStringLiteral("select * from tab_exer where A1=") + db::quoted(FirstQuestionId));
         ui->Panel->ShutAnswerPanel();
-        ui->LbTitle->setText(CurrentChapterTitle);
+        if (variant_.chapterTitle) ui->LbTitle->setText(CurrentChapterTitle);
         current_ = 0;
         if (!tabs_.isEmpty()) {
             tabs_.first()->setChecked(true);
@@ -252,7 +245,8 @@ void TFrmLxxt::SelectTab(PictureButton* tab)
         current_ = 0;
     }
     const int code = tab->property("code").toInt();
-    ui->Panel->setSubjectiveLabel(code == 0 ? QStringLiteral("主观") : tab->text().left(2));
+    if (variant_.relabelSubjective)
+        ui->Panel->setSubjectiveLabel(code == 0 ? QStringLiteral("主观") : tab->text().left(2));
     ApplyTypeFilter(code == 0 ? QString() : QStringLiteral("A13=") + QString::number(code));
     if (list().isEmpty()) {
         tab->setEnabled(false);
@@ -348,6 +342,7 @@ AnswerFeedback TFrmLxxt::Feedback()
     fb.setCellPicture = [this](int n, bool pressed, CellState s) { SetCellPicture(n, pressed, s); };
     fb.lawPoints = ui->BtnLaw;
     fb.reveal = ui->BtnReveal;
+    fb.emptyMessage = variant_.emptyAnswerMessage;
     return fb;
 }
 
@@ -368,7 +363,7 @@ void TFrmLxxt::SelectCell(int n)
     GoToQuestion(current_, r);
 
     ui->LbNotice->clear();
-    ui->BtnDiscard->setText(QStringLiteral("题目作废"));
+    ui->BtnDiscard->setText(variant_.discardCaption);
     const int f1 = int(list().integer(QStringLiteral("f1")));
     if (f1 == 1) {
         ui->LbNotice->setText(QStringLiteral("本题已被您作废！"));
@@ -376,7 +371,7 @@ void TFrmLxxt::SelectCell(int n)
     } else if (f1 == 2) {
         ui->LbNotice->setText(QStringLiteral("本题是您加入的题目！"));
     }
-    if (list().integer(QStringLiteral("ecount")) != 0)
+    if (variant_.editedNotice && list().integer(QStringLiteral("ecount")) != 0)
         ui->LbEdited->setText(QStringLiteral("本题被您修改过"));
 }
 
@@ -387,8 +382,6 @@ void TFrmLxxt::GoToQuestion(int oldRecord, int newRecord)
                  Feedback());
     current_ = newRecord;
     q.setRecNo(newRecord);
-    const QString key = q.text(QStringLiteral("a1"));
-    DM1->cn1query_nr.open(QStringLiteral("select * from tab_exer where a1 =") + quoted(key));
 
     const int e3 = int(q.integer(QStringLiteral("E3")));
     ui->LbQuestion->setText(QStringLiteral("第") + QString::number(newRecord - groupFirst_ + 1) +
@@ -396,17 +389,14 @@ void TFrmLxxt::GoToQuestion(int oldRecord, int newRecord)
                             QString::number(e3 >= 1 ? e3 + 1 : 1) + QStringLiteral("次出现）"));
 
     const int typeCode = int(q.integer(QStringLiteral("A13")));
-    const int page = AnswerPageOf(typeCode);
-    if (page != NoPage) ui->Panel->setPage(page);
-    ui->Panel->LoadAnswerControls(ui->Panel->page(), q);
-    ui->Panel->UpdateQuestionButtons(q, DM1->cn1query_nr.isOpen() && !DM1->cn1query_nr.isEmpty() &&
-                                            !DM1->cn1query_nr.isNull(QStringLiteral("jx")));
-    ui->Panel->ShowQuestionText(key);
+    ui->Panel->ShowQuestion(q);
+    ui->Panel->UpdateQuestionButtons(q, ui->Panel->hasExplanation());
 
     const int cell = q.recNo() % GroupSize == 0 ? GroupSize : q.recNo() % GroupSize;
     SetCellPicture(cell, true, StateOfCurrentRow());
 
     ui->Gauge->setValue(0);
+    timeUp_ = false;
     int interval = DefaultInterval;
     const qsizetype i = TypeIds.indexOf(typeCode);
     if (i >= 0 && i < TypeIntervals.size()) interval = TypeIntervals[i];
@@ -460,7 +450,11 @@ void TFrmLxxt::QuestionTimerTick()
         ui->Gauge->setValue(ui->Gauge->value() + 1);
         return;
     }
+    // Time is up: said once, and only while this window holds the input; under a message or a
+    // child window the timer ticks on and says it when that has closed.
+    if (modal_.covered(this)) return;
     questionTimer_->stop();
+    timeUp_ = true;
     ShowDlg(QStringLiteral("提示"), QStringLiteral("到时间了"), 1, 1, QStringLiteral("NO"));
     if (current_ > 0 && list().isOpen()) {
         list().setRecNo(current_);
@@ -481,7 +475,7 @@ void TFrmLxxt::NotesClick()
     TFrmBj bj(this);
     FrmBj = &bj;
     bj.bind(&DM1->Cn1DS_tm, QStringLiteral("A14"));
-    desktop::execModal(bj);
+    ExecFrom(nullptr, bj);
     ui->BtnNotes->setText(NoteHasText ? QStringLiteral("有内容") : QStringLiteral("笔记"));
 }
 
@@ -490,14 +484,15 @@ void TFrmLxxt::SettingsClick()
     ConfigMode = 0;
     TFrmConfig cfg(this);
     FrmConfig = &cfg;
-    desktop::execModal(cfg);
+    ExecFrom(nullptr, cfg);
 }
 
 void TFrmLxxt::EditClick()
 {
     questionTimer_->stop();
-    // The question editing window comes later; until then the timer simply runs on.
-    questionTimer_->start();
+    // The question editing window comes later. The gauge goes on afterwards unless the
+    // question's time is already up: that stays so until another question is shown.
+    if (!timeUp_) questionTimer_->start();
 }
 
 void TFrmLxxt::DiscardClick()
@@ -505,7 +500,7 @@ void TFrmLxxt::DiscardClick()
     db::Recordset& q = list();
     if (!q.isOpen() || q.isEmpty() || current_ <= 0) return;
     q.setRecNo(current_);
-    if (ui->BtnDiscard->text() == QStringLiteral("题目作废")) {
+    if (ui->BtnDiscard->text() == variant_.discardCaption) {
         q.setValue(QStringLiteral("f1"), 1);
         q.setValue(QStringLiteral("E2"), QStringLiteral("zero"));
         q.post();
@@ -515,7 +510,7 @@ void TFrmLxxt::DiscardClick()
         q.setValue(QStringLiteral("f1"), 0);
         q.post();
         ui->LbNotice->setText(QStringLiteral("本题曾被作废，现已被您取消！"));
-        ui->BtnDiscard->setText(QStringLiteral("题目作废"));
+        ui->BtnDiscard->setText(variant_.discardCaption);
     }
 }
 
@@ -523,18 +518,6 @@ void TFrmLxxt::keyPressEvent(QKeyEvent* e)
 {
     if (ui->Panel->HandleKey(e->key())) return;
     QDialog::keyPressEvent(e);
-}
-
-void TFrmLxxt::mousePressEvent(QMouseEvent* e)
-{
-    dragFrom_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
-    QDialog::mousePressEvent(e);
-}
-
-void TFrmLxxt::mouseMoveEvent(QMouseEvent* e)
-{
-    if (e->buttons() & Qt::LeftButton) move(e->globalPosition().toPoint() - dragFrom_);
-    QDialog::mouseMoveEvent(e);
 }
 
 // Every way of closing ends here; closing is never refused.
@@ -549,16 +532,21 @@ void TFrmLxxt::done(int r)
 
 void TFrmLxxt::FormClose()
 {
-    WaitCursor wait;
+    BusyCursor wait;
     questionTimer_->stop();
     clockTimer_->stop();
     if (shown_) UpdateClock();
     const QString elapsed = ui->LbClock->text();
     db::Recordset& q = list();
-    if (q.isOpen() && current_ > 0)
-        RecordAnswer(q, *ui->Panel, current_, ui->Panel->page(), RecordSilent, groupFirst_, GroupLast(),
-                     Feedback());
-    DM1->AddStudyTime(elapsed);
+    // The last answer and the visit's study time land together; closing goes on either way.
+    Guarded([&] {
+        db::Transaction closing(DM1->ADOCn1);
+        if (q.isOpen() && current_ > 0)
+            RecordAnswer(q, *ui->Panel, current_, ui->Panel->page(), RecordSilent, groupFirst_, GroupLast(),
+                         Feedback());
+        DM1->AddStudyTime(elapsed);
+        closing.commit();
+    })();
     DM1->Cn1Query1.close();
     DM1->Cn1Query2.close();
     DM1->Cn1Query_tm.close();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "recordanswer.h"
+#include "shell/windowkit.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -18,10 +19,42 @@ class PictureButton;
 class QButtonGroup;
 class QTimer;
 
+// What sets a practice window built on this one apart from chapter practice.
+struct PracticeVariant {
+    // Showing the window puts the chapter's title on the board (else the caller fills it).
+    bool chapterTitle = true;
+    // A type tab names the subjective page after its type (else it stays "主观").
+    bool relabelSubjective = true;
+    // The question list has ecount, and an edited question says so.
+    bool editedNotice = true;
+    // "修改本题" is offered.
+    bool canEditQuestion = true;
+    // The discard button's caption that discards.
+    QString discardCaption = QStringLiteral("题目作废");
+    QString clockCaption = QStringLiteral("时钟");
+    // "完成" without an answer.
+    QString emptyAnswerMessage = QStringLiteral("请先做出答案！");
+
+    static PracticeVariant chapter() { return {}; }
+    // Practice of the questions linked to one law article.
+    static PracticeVariant lawArticle()
+    {
+        PracticeVariant v;
+        v.chapterTitle = false;
+        v.relabelSubjective = false;
+        v.editedNotice = false;
+        v.canEditQuestion = false;
+        v.discardCaption = QStringLiteral("本题作废");
+        v.clockCaption = QStringLiteral("时 钟");
+        v.emptyAnswerMessage = QStringLiteral("题还没做呢！");
+        return v;
+    }
+};
+
 class TFrmLxxt : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmLxxt(QWidget* parent = nullptr);
+    explicit TFrmLxxt(QWidget* parent = nullptr, PracticeVariant variant = PracticeVariant::chapter());
     ~TFrmLxxt() override;
 
     std::unique_ptr<Ui::TFrmLxxt> ui;
@@ -46,13 +79,16 @@ public:
     QTimer* questionTimer() const { return questionTimer_; }
     // Whether creating the form found all of its pictures.
     bool picturesLoaded() const { return picturesOk_; }
+    const PracticeVariant& variant() const { return variant_; }
+    // The title board, for a variant whose caller fills it.
+    void SetBoardTitle(const QString& text);
+    // The current question's time has run out (it stays so until another question is shown).
+    bool questionTimeUp() const { return timeUp_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
     void keyPressEvent(QKeyEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
     void ArrangeForScreen();
@@ -101,7 +137,9 @@ private:
     qint64 clockStart_ = 0;
     bool shown_ = false;
     bool closed_ = false;
-    QPoint dragFrom_;
+    bool timeUp_ = false;
+    PracticeVariant variant_;
+    ModalLevel modal_;
 };
 
 extern TFrmLxxt* FrmLxxt;

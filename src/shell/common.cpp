@@ -1,6 +1,7 @@
 #include "common.h"
 
 #include "dm.h"
+#include "platform/db/transaction.h"
 #include "platform/sound/volume.h"
 #include "udlg.h"
 
@@ -37,10 +38,11 @@ namespace {
 bool g_ending = false;
 }
 
-void EndProgram()
+void EndProgram(int exitCode)
 {
     g_ending = true;
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QCoreApplication::exit(exitCode);
+    QMetaObject::invokeMethod(qApp, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
 bool ProgramEnding() { return g_ending; }
@@ -95,6 +97,14 @@ QString SecondsToTime(int64_t seconds)
     return two(hours) + u':' + two(minutes) + u':' + two(rest);
 }
 
+QString ClockText(qint64 seconds)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 int IntervalOfMinutes(double minutes)
 {
     // The small allowance keeps values such as 0.3 minutes from truncating to 179 ms.
@@ -140,14 +150,13 @@ void DropPaperTable(const QString& table)
             listed = listed || t.compare(table, Qt::CaseInsensitive) == 0;
         if (!listed) return;
         // Table and score row go together or not at all.
-        DM1->ADOCn1.begin();
         try {
+            db::Transaction dropping(DM1->ADOCn1);
             DM1->ADOCn1.dropTable(table);
             DM1->Cn1Table_cj.openIfClosed();
             if (DM1->Cn1Table_cj.locate(QStringLiteral("A1"), table)) DM1->Cn1Table_cj.remove();
-            DM1->ADOCn1.commit();
+            dropping.commit();
         } catch (...) {
-            DM1->ADOCn1.rollback();
             if (DM1->Cn1Table_cj.isOpen()) DM1->Cn1Table_cj.requery();
         }
     } catch (...) {

@@ -30,9 +30,10 @@ extern QString ScreenMode;
 extern int SelectedLawCount;
 extern QString FirstQuestionId;
 
-// Ends the program after a failure it cannot go on from: the event loop quits as soon as it
-// runs again. ProgramEnding() tells callers to stop what they were doing.
-void EndProgram();
+// Ends the program after a failure it cannot go on from (or a refusal at start): every running
+// event loop, modal windows' included, stops at once, and a loop not yet running stops as soon
+// as it starts. ProgramEnding() tells callers to stop what they were doing and show nothing more.
+void EndProgram(int exitCode = 0);
 bool ProgramEnding();
 
 // Puts every global back to its initial value (tests start from a clean program state).
@@ -43,6 +44,8 @@ void ResetGlobals();
 int64_t TimeToSeconds(const QString& text);
 // Seconds as hours:minutes:seconds with two-digit minutes and seconds (hours may be longer).
 QString SecondsToTime(int64_t seconds);
+// The clocks of practice and exam: hours without a leading zero ("0:00:00", "1:05:09").
+QString ClockText(qint64 seconds);
 
 // The answer-timer interval in milliseconds for minutes allowed per question
 // (minutes x 600, truncated; a hundredth of the time per tick).

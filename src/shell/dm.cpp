@@ -1,6 +1,7 @@
 #include "dm.h"
 
 #include "common.h"
+#include "platform/db/sqltext.h"
 #include "platform/system/clock.h"
 #include "schema.h"
 
@@ -163,8 +164,8 @@ void TDM1::CountLawAnswer(const QString& articleList, const QString& keyPointLis
 
 QString TDM1::CodeList(const QStringList& codes)
 {
-    QStringList quoted;
-    for (QString c : codes)
-        quoted << u'\'' + c.replace(u'\'', QStringLiteral("''")) + u'\'';
-    return u'(' + quoted.join(u',') + u')';
+    QStringList items;
+    for (const QString& c : codes)
+        items << db::quoted(c);
+    return u'(' + items.join(u',') + u')';
 }

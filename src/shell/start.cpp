@@ -10,10 +10,9 @@
 #include "platform/desktop/modal.h"
 #include "platform/desktop/shellopen.h"
 #include "platform/desktop/window.h"
-#include "platform/sound/midiplayer.h"
-#include "platform/sound/soundcard.h"
 #include "platform/system/clock.h"
 #include "uabout.h"
+#include "music.h"
 #include "uconfig.h"
 #include "ui_start.h"
 #include "uprogress.h"
@@ -40,20 +39,15 @@ TFrmStart::TFrmStart(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
-    connect(ui->ShockwaveFlash1, &menu::MoviePlayer::FSCommand, this, &TFrmStart::ShockwaveFlash1FSCommand);
+    connect(ui->ShockwaveFlash1, &menu::MoviePlayer::FSCommand, this,
+            Guarded([this](const QString& command, const QString& args) { ShockwaveFlash1FSCommand(command, args); }));
     FormCreate();
 }
 
 TFrmStart::~TFrmStart()
 {
-    if (MidiMediaPlayer) MidiMediaPlayer->close();
+    CloseBackgroundMusic();
     if (FrmStart == this) FrmStart = nullptr;
-}
-
-void TFrmStart::requestTermination()
-{
-    terminating_ = true;
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void TFrmStart::FormCreate()
@@ -61,7 +55,7 @@ void TFrmStart::FormCreate()
     if (!IsSmallFonts()) {
         desktop::messageBox(nullptr, QMessageBox::Warning, QStringLiteral("提示"),
                             QStringLiteral("推荐您在小字体下使用本软件，请在设置后重新运行！"));
-        requestTermination();
+        EndProgram();
         return;
     }
     const QSize screen = desktop::screenSize();
@@ -90,7 +84,7 @@ void TFrmStart::FormShow()
         DM1->Cn1Table_rz.openIfClosed();
         if (DM1->Cn1Table_rz.locate(QStringLiteral("A1"), platform::today()) &&
             TimeToSeconds(DM1->Cn1Table_rz.text(QStringLiteral("D1"))) / 86400 >= 1)
-            requestTermination();
+            EndProgram();
     } catch (const std::exception&) {
         // The log cannot be read: there is nothing to limit.
     }
@@ -175,13 +169,18 @@ void TFrmStart::mnks(int kind)
         EndProgram();
         return;
     }
-    FrmExam = new TFrmExam;
+    std::unique_ptr<TFrmExam> exam(new TFrmExam);
+    FrmExam = exam.get();
+    struct Forget {
+        ~Forget()
+        {
+            FrmExam = nullptr;
+            FrmProgress->HideNotice();
+        }
+    } forget;
     FrmProgress->SetNotice(QStringLiteral("正在整理数据..."));
-    FrmExam->SetUpExam(slot.table, name, QStringLiteral("new"), 0, QStringLiteral("0:00:00"));
-    if (!ProgramEnding() && FrmExam->OpenPaper()) desktop::execModal(*FrmExam);
-    delete FrmExam;
-    FrmExam = nullptr;
-    FrmProgress->HideNotice();
+    exam->SetUpExam(slot.table, name, PaperMode::New, 0, QStringLiteral("0:00:00"));
+    if (!ProgramEnding() && exam->OpenPaper()) ExecMenuWindow(*exam);
 }
 
 void TFrmStart::QuitCheck()
@@ -225,22 +224,7 @@ void TFrmStart::QuitCheck()
 
 void TFrmStart::PlayMusic(const QString& path, bool play)
 {
-    if (!sound::hasWaveOutput()) {
-        ShowDlg(QStringLiteral("提示"), QStringLiteral("没发现声卡！"), 1, 1, QStringLiteral("NO"));
-        return;
-    }
-    try {
-        if (!MidiMediaPlayer) MidiMediaPlayer = std::make_unique<sound::MidiPlayer>();
-        MidiMediaPlayer->close();
-        if (play) {
-            MidiMediaPlayer->setFileName(path);
-            MidiMediaPlayer->open();
-            MidiMediaPlayer->play();
-        }
-    } catch (const std::exception&) {
-        if (MidiMediaPlayer) MidiMediaPlayer->close();
-        ShowDlg(QStringLiteral("提示"), QStringLiteral("无法播放背景音乐！"), 1, 1, QStringLiteral("NO"));
-    }
+    PlayBackgroundMusic(path, play);
 }
 
 bool TFrmStart::FormCloseQuery()

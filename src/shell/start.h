@@ -4,13 +4,12 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "windowkit.h"
+
 #include <memory>
+#include <optional>
 
 class QDialog;
-
-namespace sound {
-class MidiPlayer;
-}
 
 namespace Ui {
 class TFrmStart;
@@ -31,27 +30,19 @@ public:
     void LoadTypeTimes();
     // A command word sent by the menu movie.
     void ShockwaveFlash1FSCommand(const QString& command, const QString& args);
-    // Starts (true) or stops (false) the background tune.
+    // Starts (true) or stops (false) the background tune (the player lives in the music unit).
     void PlayMusic(const QString& path, bool play);
     // Generates a mock paper of kind 1..5 and runs the exam.
     void mnks(int kind);
     // The study-plan check of "quit"; closes the main window when the learner agrees.
     void QuitCheck();
 
-    // The invisible player of the background music.
-    std::unique_ptr<sound::MidiPlayer> MidiMediaPlayer;
-
-    // True once a termination was requested (it takes effect when the event loop runs).
-    bool terminationRequested() const { return terminating_; }
-
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void requestTermination();
     bool shown_ = false;
-    bool terminating_ = false;
 };
 
 extern TFrmStart* FrmStart;
@@ -60,24 +51,23 @@ extern TFrmStart* FrmStart;
 int ExecMenuWindow(QDialog& window);
 
 // Opens a menu window modally: creates it, keeps it in its global reference while it is
-// open, frees it and clears the reference afterwards, also when showing it fails. With
-// busy set, the hourglass shows from before creation until the window is freed.
+// open, frees it and clears the reference afterwards, also when showing it fails. With busy
+// set, the hourglass shows while the window is created and prepared, not while it is in use.
 template <typename T, typename Prepare> int OpenMenuWindow(T*& reference, bool busy, Prepare&& prepare)
 {
-    struct Guard {
+    struct Free {
         T*& ref;
-        bool busy;
-        ~Guard()
+        ~Free()
         {
             delete ref;
             ref = nullptr;
-            if (busy) QApplication::restoreOverrideCursor();
         }
-    };
-    if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-    Guard guard{reference, busy};
+    } free{reference};
+    std::optional<BusyCursor> wait;
+    if (busy) wait.emplace();
     reference = new T;
     prepare(*reference);
+    wait.reset();
     return ExecMenuWindow(*reference);
 }
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QPixmap>
 
 void ApplyLook(const QString& programFolder)
 {
@@ -23,9 +24,24 @@ void ApplyLook(const QString& programFolder)
     if (qss.open(QIODevice::ReadOnly)) qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
 }
 
+namespace {
+// System message boxes show the program's own icons, from the first message on.
+void HandMessageIcons()
+{
+    const std::pair<QMessageBox::Icon, const char*> icons[] = {
+        {QMessageBox::Information, ":/ui/icon-info.png"},
+        {QMessageBox::Warning, ":/ui/icon-warning.png"},
+        {QMessageBox::Critical, ":/ui/icon-error.png"},
+        {QMessageBox::Question, ":/ui/icon-question.png"}};
+    for (const auto& [icon, file] : icons)
+        desktop::setMessageIcon(icon, QPixmap(QString::fromLatin1(file)));
+}
+} // namespace
+
 bool StartProgram(desktop::SingleInstance* single, const QString& programFolder)
 {
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
+    HandMessageIcons();
     if (single && single->activateRunningInstance()) return false;
     if (!menu::isMovieRuntimeInstalled()) {
         desktop::messageBox(nullptr, QMessageBox::Warning, QStringLiteral("提示"),
@@ -47,7 +63,7 @@ bool StartProgram(desktop::SingleInstance* single, const QString& programFolder)
     if (single)
         QObject::connect(single, &desktop::SingleInstance::activationRequested, FrmStart,
                          [] { desktop::bringToFront(FrmStart); });
-    if (FrmStart->terminationRequested()) return true; // the queued quit ends the loop at once
+    if (ProgramEnding()) return true; // the queued quit ends the loop at once
     FrmStart->show();
     return true;
 }

@@ -2,12 +2,14 @@
 
 #include "common.h"
 #include "dm.h"
-#include "start.h"
+#include "music.h"
 #include "platform/desktop/window.h"
+#include "windowframe.h"
 #include "ui_uconfig.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QStyledItemDelegate>
 
 #include <cmath>
 
@@ -16,12 +18,15 @@ TFrmConfig* FrmConfig = nullptr;
 TFrmConfig::TFrmConfig(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmConfig>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ApplyWindowFrame(this);
     for (int i = 1; i <= 6; ++i)
         ui->FlatComboBox1->addItem(QStringLiteral("乐曲%1").arg(i, 2, 10, QLatin1Char('0')));
     ui->FlatComboBox1->model()->sort(0);
     ui->FlatComboBox1->setCurrentIndex(-1);
     ui->FlatComboBox1->setPlaceholderText(QStringLiteral("请选择乐曲"));
+    // Items drawn by the style sheet (QComboBox QAbstractItemView::item), roomy and in the
+    // program's colours.
+    ui->FlatComboBox1->setItemDelegate(new QStyledItemDelegate(ui->FlatComboBox1));
     connect(ui->RxSwitch1, &QPushButton::toggled, this, [this](bool on) {
         ui->RxSwitch1->setText(on ? QStringLiteral("开") : QStringLiteral("关"));
         on ? RxSwitch1On() : RxSwitch1Off();
@@ -106,13 +111,13 @@ void TFrmConfig::RxSwitch1On()
 {
     MusicOn = true;
     if (ui->FlatComboBox1->currentIndex() < 0) MusicFile = AppPath + QStringLiteral("sound/乐曲01.mid");
-    if (FrmStart) FrmStart->PlayMusic(MusicFile, true);
+    PlayBackgroundMusic(MusicFile, true);
 }
 
 void TFrmConfig::RxSwitch1Off()
 {
     MusicOn = false;
-    if (FrmStart) FrmStart->PlayMusic(MusicFile, false);
+    PlayBackgroundMusic(MusicFile, false);
 }
 
 void TFrmConfig::FlatComboBox1Change()
@@ -124,7 +129,7 @@ void TFrmConfig::FlatComboBox1Change()
         return;
     }
     MusicFile = AppPath + QStringLiteral("sound/") + item + QStringLiteral(".mid");
-    if (FrmStart) FrmStart->PlayMusic(MusicFile, ui->RxSwitch1->isChecked());
+    PlayBackgroundMusic(MusicFile, ui->RxSwitch1->isChecked());
 }
 
 void TFrmConfig::done(int r)

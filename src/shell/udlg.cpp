@@ -2,9 +2,10 @@
 
 #include "platform/desktop/modal.h"
 #include "platform/desktop/window.h"
+#include "windowkit.h"
 #include "ui_udlg.h"
 
-#include <QMouseEvent>
+#include <QPushButton>
 
 TFrmDlg* FrmDlg = nullptr;
 
@@ -12,7 +13,11 @@ TFrmDlg::TFrmDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFr
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    EnableDragging(this);
     designWidth_ = width();
+    // Enter answers with the first button only: no button becomes the default by having the focus.
+    for (QPushButton* b : {ui->fcShapeBtn1, ui->fcShapeBtn2, ui->fcShapeBtn3})
+        b->setAutoDefault(false);
     connect(ui->fcShapeBtn1, &QPushButton::clicked, this, [this] { done(1); });
     connect(ui->fcShapeBtn2, &QPushButton::clicked, this, [this] { done(2); });
     connect(ui->fcShapeBtn3, &QPushButton::clicked, this, [this] { done(3); });
@@ -60,6 +65,11 @@ int TFrmDlg::ShowDlg(const QString& title, const QString& text, int layout, int 
     ui->fcShapeBtn1->setText(QStringLiteral("确定"));
     ui->fcShapeBtn2->setText(exam ? QStringLiteral("作废") : QStringLiteral("取消"));
     ui->fcShapeBtn3->setText(exam ? QStringLiteral("取消") : QStringLiteral("确定"));
+    // Every question opens on its first button, which Enter presses; whatever an earlier
+    // dialog left focused does not count.
+    first_ = firstButton();
+    for (QPushButton* b : {ui->fcShapeBtn1, ui->fcShapeBtn2, ui->fcShapeBtn3})
+        b->setDefault(b == first_);
     // A long message grows the dialog downwards rather than being cut off.
     adjustSize();
     resize(layout == 3 ? 200 : std::max(designWidth_, width()), height());
@@ -68,14 +78,15 @@ int TFrmDlg::ShowDlg(const QString& title, const QString& text, int layout, int 
     return desktop::execModal(*this);
 }
 
-void TFrmDlg::mousePressEvent(QMouseEvent* e)
+QPushButton* TFrmDlg::firstButton() const
 {
-    dragFrom_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
-    QDialog::mousePressEvent(e);
+    for (QPushButton* b : {ui->fcShapeBtn1, ui->fcShapeBtn2, ui->fcShapeBtn3})
+        if (!b->isHidden()) return b;
+    return nullptr;
 }
 
-void TFrmDlg::mouseMoveEvent(QMouseEvent* e)
+void TFrmDlg::showEvent(QShowEvent* e)
 {
-    if (e->buttons() & Qt::LeftButton) move(e->globalPosition().toPoint() - dragFrom_);
-    QDialog::mouseMoveEvent(e);
+    QDialog::showEvent(e);
+    if (first_) first_->setFocus(Qt::OtherFocusReason);
 }

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QPushButton;
+
 namespace Ui {
 class TFrmDlg;
 }
@@ -20,16 +22,18 @@ public:
     int ShowDlg(const QString& title, const QString& text, int layout, int page, const QString& variant);
 
     int designWidth() const { return designWidth_; }
+    // The button that has the focus and answers Enter when the dialog opens.
+    QPushButton* defaultButton() const { return first_; }
     std::unique_ptr<Ui::TFrmDlg> ui;
 
 protected:
     void reject() override {} // the buttons are the only way to answer
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    QPushButton* firstButton() const;
     int designWidth_;
-    QPoint dragFrom_;
+    QPushButton* first_ = nullptr;
 };
 
 extern TFrmDlg* FrmDlg;

@@ -153,7 +153,7 @@ private slots:
                 auto* found = qobject_cast<TFrmExam*>(&d);
                 if (!found) return 0;
                 auto& exam = *found;
-                seen = QStringList{exam.ExamMode, exam.PaperTable, exam.UsedTime,
+                seen = QStringList{exam.ExamMode == PaperMode::Old ? QStringLiteral("old") : QStringLiteral("new"), exam.PaperTable, exam.UsedTime,
                                    QString::number(exam.PaperScore)}
                            .join(u'|');
                 exam.findChild<QPushButton*>(QStringLiteral("epEfTrBtn7"))->click();

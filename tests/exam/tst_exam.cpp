@@ -73,10 +73,10 @@ class TestExam : public QObject {
         exam_ = std::make_unique<TFrmExam>();
         FrmExam = exam_.get();
         QVERIFY(exam_->picturesLoaded());
-        exam_->SetUpExam(slot.table, name, QStringLiteral("new"), 0, QStringLiteral("0:00:00"));
+        exam_->SetUpExam(slot.table, name, PaperMode::New, 0, QStringLiteral("0:00:00"));
         QVERIFY(exam_->OpenPaper());
         exam_->show();
-        QCOMPARE(exam_->ExamMode, QStringLiteral("new"));
+        QCOMPARE(exam_->ExamMode, PaperMode::New);
         QCOMPARE(exam_->currentPosition(), 1);
     }
     // Shows a position through the answer sheet, as a click on it does.
@@ -303,7 +303,7 @@ private slots:
         QCOMPARE(studyTime(), QStringLiteral("00:01:05"));
         QCOMPARE(sql(QStringLiteral("select A2 from tab_rz")).toInt(), 8);
         // Review: right and wrong pictures, the score, the time, answers locked.
-        QCOMPARE(exam_->ExamMode, QStringLiteral("old"));
+        QCOMPARE(exam_->ExamMode, PaperMode::Old);
         QCOMPARE(exam_->windowTitle(), QStringLiteral("查阅试卷"));
         QCOMPARE(exam_->PaperScore, double(points));
         QCOMPARE(exam_->ui->Lb_zfs->text(), QStringLiteral("得分：%1 分").arg(points));
@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(studyTime(), logged);
         if (!deleted) {
             // Still taking, counting from 30 s: the time in the question was not counted.
-            QCOMPARE(exam_->ExamMode, QStringLiteral("new"));
+            QCOMPARE(exam_->ExamMode, PaperMode::New);
             QVERIFY(exam_->KZTimeCounter1().counting());
             clock_->advance(5'000);
             exam_->KZTimeCounter1Timer();
@@ -450,7 +450,7 @@ private slots:
         give(paper().text(QStringLiteral("A2"))); // the question on screen is saved at time-up
         clock_->advance(qint64(elapsed) * 1000);
         exam_->KZTimeCounter1Timer();
-        QCOMPARE(exam_->ExamMode, up ? QStringLiteral("old") : QStringLiteral("new"));
+        QCOMPARE(exam_->ExamMode, up ? PaperMode::Old : PaperMode::New);
         QCOMPARE(int(dialogs_->messages().size()), up ? 1 : 0);
         if (!up) return;
         paper().setRecNo(2);
@@ -481,7 +481,7 @@ private slots:
         setPlan(points + above, 0);
         answerHandIn(1);
         exam_->ui->epEfTrBtn3->click();
-        QCOMPARE(exam_->ExamMode, QStringLiteral("old"));
+        QCOMPARE(exam_->ExamMode, PaperMode::Old);
         QCOMPARE(exam_->BelowLeast, !kept);
         QVERIFY(tableExists(table_));
         exam_->ui->epEfTrBtn7->click();
@@ -496,7 +496,7 @@ private slots:
         const int points = answerByPlan({{1, Give::Right}, {2, Give::Wrong}, {3, Give::Right}});
         go(4);
         clock_->advance(42'000);
-        PaperKind = 9; // no type table of this kind: the score statement fails
+        exam_->Kind = 9; // no type table of this kind: the score statement fails
         answerHandIn(1);
         QStringList errors;
         dialogs_->answerDialog([&errors](QDialog& d) {
@@ -505,7 +505,7 @@ private slots:
         });
         exam_->ui->epEfTrBtn3->click();
         QCOMPARE(errors, QStringList{QStringLiteral("发生错误！")});
-        QCOMPARE(exam_->ExamMode, QStringLiteral("new"));
+        QCOMPARE(exam_->ExamMode, PaperMode::New);
         QVERIFY(exam_->isVisible());
         QCOMPARE(exam_->windowOpacity(), 1.0);
         QVERIFY(exam_->ticksEnabled());
@@ -516,10 +516,10 @@ private slots:
         QCOMPARE(exam_->fcBG_th()->button(4)->state, QStringLiteral("up"));
         QVERIFY(sql(QStringLiteral("select A6 from tab_cj where A1='%1'").arg(table_)).isNull());
         clock_->advance(3'000);
-        PaperKind = 1;
+        exam_->Kind = 1;
         answerHandIn(1);
         exam_->ui->epEfTrBtn3->click();
-        QCOMPARE(exam_->ExamMode, QStringLiteral("old"));
+        QCOMPARE(exam_->ExamMode, PaperMode::Old);
         QCOMPARE(sql(QStringLiteral("select A6 from tab_cj where A1='%1'").arg(table_)).toDouble(),
                  double(points));
         QCOMPARE(sql(QStringLiteral("select D2 from tab_cj where A1='%1'").arg(table_)).toString(),
@@ -533,7 +533,7 @@ private slots:
         answerByPlan({{1, Give::Wrong}});
         answerHandIn(1);
         exam_->ui->epEfTrBtn3->click();
-        QCOMPARE(exam_->ExamMode, QStringLiteral("old"));
+        QCOMPARE(exam_->ExamMode, PaperMode::Old);
         QVERIFY(!exam_->ui->Panel->findChild<QWidget*>(QStringLiteral("Notebook1"))->isEnabled());
         go(2);
         paper().setRecNo(2);

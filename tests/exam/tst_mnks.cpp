@@ -66,7 +66,7 @@ private slots:
             auto* exam = qobject_cast<TFrmExam*>(&d);
             if (!exam) return 0;
             exam->show();
-            seen = exam->ExamMode + u'|' + exam->PaperTable + u'|' + exam->PaperName;
+            seen = (exam->ExamMode == PaperMode::New ? QStringLiteral("new") : QStringLiteral("old")) + u'|' + exam->PaperTable + u'|' + exam->PaperName;
             rows = DM1->Cn1Query_exam.recordCount();
             // Numbered by type, then by key; nothing answered yet in this paper.
             db::Recordset& paper = DM1->Cn1Query_exam;

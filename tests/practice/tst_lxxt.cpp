@@ -1,7 +1,7 @@
 // Chapter practice: groups and paging, question buttons, grid pictures, type tabs, the
 // per-question timer, discarding, opening and closing, and missing pictures.
 #include "platform/desktop/modal.h"
-#include "practice/lxxtcell.h"
+#include "practice/picturebutton.h"
 #include "practice/questionpanel.h"
 #include "practice/ubj.h"
 #include "practice/ulxxt.h"
@@ -253,7 +253,7 @@ private slots:
         QVERIFY(!tab(21)->isEnabled()); // no fill-in question in the set
         QVERIFY(tab(61)->isEnabled() && tab(65)->isEnabled() && tab(71)->isEnabled());
         QCOMPARE(w.ui->LbGroups->text(), QStringLiteral("共1组6道题"));
-        QCOMPARE(w.ui->Panel->ui->SubjPageSide->text(), QStringLiteral("主\n观"));
+        QCOMPARE(w.ui->Panel->subjectiveLabel(), QStringLiteral("主\n观"));
 
         press(Qt::Key_A); // wrong answer on q001, then change the tab: saved silently
         tab(65)->click();
@@ -269,7 +269,7 @@ private slots:
         w.cell(2)->click();
         QVERIFY(!button("BtnNext")->isEnabled()); // the last of the tab
         tab(71)->click();
-        QCOMPARE(w.ui->Panel->ui->SubjPageSide->text(), QStringLiteral("简\n答"));
+        QCOMPARE(w.ui->Panel->subjectiveLabel(), QStringLiteral("简\n答"));
         // Back on "任意": the wrong answer shows on its cell.
         tabs.first()->click();
         QCOMPARE(w.ui->LbGroups->text(), QStringLiteral("共1组6道题"));
@@ -434,7 +434,7 @@ private slots:
         TFrmLxxt& w = open();
         QCOMPARE(w.size(), size);
         QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(!w.ui->Panel->ui->Panel2->isVisible());
+        QVERIFY(!w.ui->Panel->answerPanelOpen());
         // Every control lies inside the window.
         for (QWidget* c : w.findChildren<QPushButton*>())
             QVERIFY2(QRect(QPoint(0, 0), size).contains(QRect(c->mapTo(&w, QPoint(0, 0)), c->size())),

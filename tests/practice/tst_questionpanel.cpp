@@ -15,6 +15,11 @@
 #include <QTest>
 #include <QToolButton>
 
+// The panel's own test looks at its inner widgets; windows use its accessors.
+struct Panel : QuestionPanel {
+    using QuestionPanel::ui;
+};
+
 class TestQuestionPanel : public QObject {
     Q_OBJECT
 
@@ -84,7 +89,7 @@ private slots:
         QFETCH(int, options);
         QFETCH(QString, shown);
         QFETCH(QString, read);
-        QuestionPanel p;
+        Panel p;
         // A previous question left everything pressed: loading must reset it.
         p.LoadAnswerControls(page, QStringLiteral("ABCDEF"), 6);
         p.LoadAnswerControls(page, stored, options);
@@ -94,7 +99,7 @@ private slots:
 
     void fillInIsTrimmedOnlyAtTheEnds()
     {
-        QuestionPanel p;
+        Panel p;
         p.ui->FlatEdit1->setText(QStringLiteral("  12,5  "));
         QCOMPARE(p.ReadAnswerControls(PageFill, 1), QStringLiteral("12,5"));
         p.ui->FlatEdit1->setText(QStringLiteral("12, 5"));
@@ -105,7 +110,7 @@ private slots:
 
     void keys()
     {
-        QuestionPanel p;
+        Panel p;
         QPushButton prev, next;
         int prevClicks = 0, nextClicks = 0;
         connect(&prev, &QPushButton::clicked, [&] { ++prevClicks; });
@@ -181,7 +186,7 @@ private slots:
         QFETCH(QString, mine);
         QFETCH(QString, right);
         QFETCH(bool, same);
-        QuestionPanel p;
+        Panel p;
         QPushButton revealButton(QStringLiteral("答案"));
         p.setButtons(nullptr, nullptr, &revealButton, nullptr);
         p.resize(600, 400);
@@ -224,7 +229,7 @@ private slots:
                           {{"t", QByteArray("{\\rtf1 sub question}")}});
         dm.ADOCn1.execute(QStringLiteral("insert into tab_title (A1, A15) values ('0501010064000001', :t)"),
                           {{"t", QByteArray("{\\rtf1\\ansi\\ansicpg936 \\'b0\\'b8\\'c0\\'fd}")}});
-        QuestionPanel p;
+        Panel p;
         QPushButton jx, kd, rev, notes;
         p.setButtons(&jx, &kd, &rev, &notes);
         p.setTextSources(&dm.Cn1DS_nr, &dm.Cn1Query2, &dm.Cn1DS2);

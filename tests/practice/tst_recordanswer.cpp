@@ -24,7 +24,7 @@ class TestRecordAnswer : public QObject {
     AnswerFeedback fb_;
 
     // Answers question q01 (single choice, correct "B") with a letter, in a mode.
-    void answer(const QString& letter, int mode = RecordNavigate, int rec = 1)
+    void answer(const QString& letter, RecordMode mode = RecordNavigate, int rec = 1)
     {
         panel_->setPage(PageSingle);
         panel_->LoadAnswerControls(PageSingle, letter, 4);

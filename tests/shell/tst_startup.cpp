@@ -74,7 +74,7 @@ private slots:
         QVERIFY(FrmStart && FrmProgress && FrmDlg && DM1);
         QCOMPARE(AppPath, bank.folder());
         QVERIFY(FrmStart->isVisible());
-        QVERIFY(!FrmStart->terminationRequested());
+        QVERIFY(!ProgramEnding());
         QVERIFY(FrmStart->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(ScreenMode == u"800" || ScreenMode == u"1024");
         QVERIFY(MusicOn);
@@ -108,7 +108,7 @@ private slots:
         ScriptedDialogs dialogs;
         FakeClock clock;
         QVERIFY(StartProgram(nullptr, bank.folder()));
-        QCOMPARE(FrmStart->terminationRequested(), ends);
+        QCOMPARE(ProgramEnding(), ends);
         QVERIFY(dialogs.messages().empty());
     }
 

@@ -1,20 +1,43 @@
 #!/usr/bin/env bash
 # Starts the installed program under Xvfb on a fresh program folder, checks that the menu is
 # drawn, quits through the menu's own button, and checks that the program ends cleanly.
+# Tools: Xvfb (xvfb), xdotool, import and convert (imagemagick), all installed by
+# scripts/install-deps; without one the test reports itself skipped (exit 77).
 # usage: smoke.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build=$1
 out=$2
+
+for tool in Xvfb xdotool import convert cmake; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (scripts/install-deps installs it)"
+    exit 77
+  fi
+done
+
 mkdir -p "$out"
 prog=$(mktemp -d)
-trap 'kill "${app:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$prog"' EXIT
+app="" xvfb=""
+cleanup() {
+  for pid in $app $xvfb; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$prog"
+}
+trap cleanup EXIT
 cmake --install "$build" --prefix "$prog" >/dev/null
 
-display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number to the pipe once it accepts
+# clients; the read ends early (empty) if Xvfb exits first.
+mkfifo "$prog/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$prog/displayfd" >"$out/xvfb.log" 2>&1 &
 xvfb=$!
-for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display XDG_RUNTIME_DIR="$prog/run"
+number=""
+read -r -t 20 number <"$prog/displayfd" || true
+if [ -z "$number" ]; then
+  echo "FAIL: Xvfb did not start"
+  cat "$out/xvfb.log"
+  exit 1
+fi
+export DISPLAY=":$number" XDG_RUNTIME_DIR="$prog/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 "$prog/Prepdesk" >"$out/smoke.log" 2>&1 &
@@ -23,6 +46,7 @@ win=""
 for _ in $(seq 100); do
   win=$(xdotool search --onlyvisible --name '^Orvanta$' 2>/dev/null | head -n 1 || true)
   [ -n "$win" ] && break
+  kill -0 "$app" 2>/dev/null || break
   sleep 0.1
 done
 [ -n "$win" ] || { echo "FAIL: the main window did not appear"; cat "$out/smoke.log"; exit 1; }
@@ -45,7 +69,8 @@ if kill -0 "$app" 2>/dev/null; then
   echo "FAIL: the program did not end after quitting"
   exit 1
 fi
-wait "$app"
-rc=$?
-[ "$rc" -eq 0 ] || { echo "FAIL: exit code $rc"; exit 1; }
+rc=0
+wait "$app" || rc=$?
+app=""
+[ "$rc" -eq 0 ] || { echo "FAIL: exit code $rc"; cat "$out/smoke.log"; exit 1; }
 echo "1 passed, 0 failed"

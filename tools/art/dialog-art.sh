@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Draws the message dialog's pictures (title strip, three 32x32 icons, button faces) into assets/ui.
+# Draws the message dialog's pictures (title strip, four 32x32 icons) into assets/ui; the title
+# strip also heads the framed secondary windows, the icons also go to the system message boxes.
 # Run by hand when the artwork changes; the PNGs are committed.
 set -euo pipefail
 out="$(cd "$(dirname "$0")/../.." && pwd)/assets/ui"
+font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 mkdir -p "$out"
 
 # Title strip: deep teal to sea blue, with a soft light band and fine diagonal lines.
@@ -25,3 +27,7 @@ convert -size 64x64 xc:none -fill '#f2b01e' -stroke '#c48708' -strokewidth 2 \
 convert -size 64x64 xc:none -fill '#d83b32' -stroke '#a5241d' -strokewidth 2 -draw 'circle 32,32 32,3' \
   -stroke white -strokewidth 7 -draw 'line 21,21 43,43' -draw 'line 43,21 21,43' \
   -resize 32x32 "$out/icon-error.png"
+# Question: teal disc with a white "?".
+convert -size 64x64 xc:none -fill '#1f9a8a' -stroke '#137265' -strokewidth 2 -draw 'circle 32,32 32,3' \
+  -fill white -stroke white -strokewidth 3 -font "$font" -pointsize 42 -gravity center -annotate +0+1 '?' \
+  -resize 32x32 "$out/icon-question.png"

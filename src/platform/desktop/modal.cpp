@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QFileDialog>
+#include <QIcon>
+#include <QMap>
 
 namespace desktop {
 
@@ -22,10 +24,28 @@ FileHandler& fileHandler()
     static FileHandler h;
     return h;
 }
+QMap<QMessageBox::Icon, QPixmap>& messageIcons()
+{
+    static QMap<QMessageBox::Icon, QPixmap> icons;
+    return icons;
+}
+
+int g_depth = 0;
+// Counts a modal window, message or file dialog for as long as it is open.
+struct Depth {
+    Depth() { ++g_depth; }
+    ~Depth() { --g_depth; }
+};
 } // namespace
+
+int modalDepth()
+{
+    return g_depth;
+}
 
 int execModal(QDialog& dialog)
 {
+    Depth open;
     if (modalHandler()) return modalHandler()(dialog);
     return dialog.exec();
 }
@@ -38,6 +58,7 @@ void setModalHandler(ModalHandler handler)
 QMessageBox::StandardButton messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                        const QString& text, QMessageBox::StandardButtons buttons)
 {
+    Depth open;
     if (messageHandler()) return messageHandler()({icon, title, text, buttons});
     QMessageBox box(icon, title, text, buttons, parent);
     // The program speaks Chinese; so do its system message boxes.
@@ -47,6 +68,11 @@ QMessageBox::StandardButton messageBox(QWidget* parent, QMessageBox::Icon icon, 
     for (const auto& [button, caption] : captions)
         if (QAbstractButton* b = box.button(button))
             b->setText(QString::fromUtf8(caption));
+    // The program's own pictures; plain buttons without the style's tick and cross glyphs.
+    const QPixmap picture = messageIcons().value(icon);
+    if (!picture.isNull()) box.setIconPixmap(picture);
+    for (QAbstractButton* b : box.buttons())
+        b->setIcon(QIcon());
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -55,8 +81,17 @@ void setMessageHandler(MessageHandler handler)
     messageHandler() = std::move(handler);
 }
 
+void setMessageIcon(QMessageBox::Icon icon, const QPixmap& picture)
+{
+    if (picture.isNull())
+        messageIcons().remove(icon);
+    else
+        messageIcons().insert(icon, picture);
+}
+
 QString chooseFile(QWidget* parent, const FileRequest& r)
 {
+    Depth open;
     if (fileHandler()) return fileHandler()(r);
     return r.save ? QFileDialog::getSaveFileName(parent, r.title, r.directory, r.filter)
                   : QFileDialog::getOpenFileName(parent, r.title, r.directory, r.filter);

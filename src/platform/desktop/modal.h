@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPixmap>
 #include <QString>
 
 #include <functional>
@@ -10,6 +11,11 @@ class QDialog;
 class QWidget;
 
 namespace desktop {
+
+// How many modal windows, messages and file dialogs of this seam are open now (answered ones
+// included while their handler runs). A window compares it with its own level to know
+// whether something was opened over it.
+int modalDepth();
 
 // Shows a dialog modally and returns its result; a test handler may answer instead.
 int execModal(QDialog& dialog);
@@ -28,6 +34,10 @@ QMessageBox::StandardButton messageBox(QWidget* parent, QMessageBox::Icon icon, 
                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 using MessageHandler = std::function<QMessageBox::StandardButton(const MessageRequest&)>;
 void setMessageHandler(MessageHandler handler);
+// The picture a message box of this kind (Information, Warning, Critical, Question) shows
+// instead of the style's stock icon; the program hands in its own at start. A null pixmap
+// brings the stock icon back. The buttons of message boxes never carry the style's glyphs.
+void setMessageIcon(QMessageBox::Icon icon, const QPixmap& picture);
 
 struct FileRequest {
     bool save;

@@ -1,4 +1,4 @@
-#include "lxxtcell.h"
+#include "picturebutton.h"
 
 #include <QPainter>
 

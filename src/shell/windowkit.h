@@ -1,0 +1,72 @@
+// What every window of the program shares: opening one modal window from another, the busy
+// cursor while a window loads, dragging borderless windows, and catching failures at the slot.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+class QDialog;
+class QWidget;
+
+// The hourglass for the length of a scope (or until release()): only while a window loads
+// its data, never while the learner works in a window.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+    void release();
+
+private:
+    bool on_ = true;
+};
+
+// Shows window modally from opener. A modal opener steps aside with QWidget's own hide, so
+// that its event loop keeps running (QDialog's hide would end it), and comes back when the
+// window closes; showing it again runs its show handling, which refreshes its figures.
+// A null opener just runs the window. Returns the window's result.
+int ExecFrom(QWidget* opener, QDialog& window);
+
+// Whether a window holds the input, or a modal window or message was opened over it. A
+// window's timers act only while it holds the input: what falls due under a child window
+// waits until that closes. mark() takes the window's own level; call it when it is shown.
+class ModalLevel {
+public:
+    void mark();
+    bool covered(const QWidget* window) const;
+
+private:
+    int level_ = 0;
+};
+
+// Lets a borderless window be moved by dragging its background (or any child that leaves
+// the mouse to its parent); it is kept on the screen when released.
+void EnableDragging(QWidget* window);
+
+// Reports a failure of a learner's action that no window handled, in the program's words.
+void ReportFailure(const QString& detail);
+
+// Wraps a slot body so that no exception leaves the slot: a failure is reported and the
+// window stays usable. Use as connect(button, &QPushButton::clicked, this, Guarded([this] {...})).
+// Signal arguments the body does not take (a button's checked state) are dropped.
+template <typename F> auto Guarded(F f)
+{
+    return [f = std::move(f)](auto&&... args) {
+        try {
+            if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
+                f(std::forward<decltype(args)>(args)...);
+            else
+                f();
+        } catch (const std::exception& e) {
+            ReportFailure(QString::fromUtf8(e.what()));
+        } catch (...) {
+            ReportFailure(QString());
+        }
+    };
+}
