@@ -9,9 +9,13 @@
 #include "shell/startup.h"
 #include "support/fakes.h"
 #include "support/menuwindow.h"
+#include "support/modalscript.h"
 #include "support/tempbank.h"
+#include "shell/uprogress.h"
 #include "ui_ucheck.h"
+#include "ui_uexam.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QTest>
@@ -33,13 +37,13 @@ class TestCheck : public QObject {
              {{"n", extra}});
         DM1->Cn1Table_tx.close();
     }
-    void addPaper(int n, const QVariant& score, bool withTable = true)
+    void addPaper(int n, const QVariant& score, bool withTable = true, int kind = 1)
     {
         const QString table = QStringLiteral("tab_exam%1").arg(n);
         exec(QStringLiteral(
                  "insert into tab_cj (A1, A3, A3_1, D1, A6, D2) values (:a, :n, :k, '2026-12-11', :s, :d)"),
              {{"a", table},
-              {"n", PaperName(QDate(2026, 12, 11), 1, n)},
+              {"n", PaperName(QDate(2026, 12, 11), kind, n)},
               {"k", n},
               {"s", score},
               {"d", score.isNull() ? QVariant() : QVariant(QStringLiteral("1:02:03"))}});
@@ -137,35 +141,74 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select count(*) from tab_cj where A1='tab_exam1'")), 1);
     }
 
+    // Review through the program's real modal loops: the records step aside without ending
+    // their loop, the paper shows with its own kind's types, and the records come back alive
+    // with fresh totals. Neither window in use shows the busy cursor.
+    void reviewing_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("belowLeast");
+        QTest::addColumn<QString>("typeLine");
+        QTest::addColumn<QString>("boardAfter");
+        QTest::newRow("kept paper of the current kind") << 1 << false << "a 每题1分 共30分" << "1|1|75";
+        QTest::newRow("paper of another kind") << 5 << false << "案例分析题 每题20分 共40分" << "1|1|75";
+        QTest::newRow("dropped when its review closes") << 1 << true << "a 每题1分 共30分" << "0|0|0";
+    }
     void reviewing()
     {
+        QFETCH(int, kind);
+        QFETCH(bool, belowLeast);
+        QFETCH(QString, typeLine);
+        QFETCH(QString, boardAfter);
         bank_->installPictures();
-        addPaper(1, 75);
+        PaperKind = 1;
+        addPaper(1, 75, true, kind);
         exec(QStringLiteral("insert into tab_exam1 (A1, A2, A2_1, A10, A13, E2_1) values "
                             "('310101610001', 'B', 4, '310101', 61, 'B')"));
         exec(QStringLiteral("insert into tab_exer (A1, A15) values ('310101610001', :t)"),
              {{"t", QByteArray("{\\rtf1 question}")}});
-        exec(QStringLiteral("insert into tab_tx1 (A1, B1, B2, B3, [time]) values (64, 'x', 0, 1, 1)"));
-        QString seen;
-        bool shownAgain = false;
-        run([&](TFrmCheck& w) {
-            dialogs_->answerDialog([&](QDialog& d) {
-                auto* found = qobject_cast<TFrmExam*>(&d);
-                if (!found) return 0;
-                auto& exam = *found;
-                seen = QStringList{exam.ExamMode == PaperMode::Old ? QStringLiteral("old") : QStringLiteral("new"), exam.PaperTable, exam.UsedTime,
-                                   QString::number(exam.PaperScore)}
+        exec(QStringLiteral("insert into tab_tx5 (A1, B1, B2, B3, [time]) values (61, '案例分析题', 2, 20, 1)"));
+
+        dialogs_.reset();
+        ModalScript script;
+        QString seen, line, boardBefore, boardBack;
+        bool recordsHidden = false, noticeGone = false, idleCursor = true, backAlive = false;
+        script
+            .on<TFrmCheck>([&](TFrmCheck& w) {
+                boardBefore = board(w);
+                idleCursor = idleCursor && QApplication::overrideCursor() == nullptr;
+                w.ui->SpeedButton2->click();
+            })
+            .on<TFrmExam>([&](TFrmExam& exam) {
+                seen = QStringList{exam.ExamMode == PaperMode::Old ? QStringLiteral("old") : QStringLiteral("new"),
+                                   exam.PaperTable, exam.UsedTime, QString::number(exam.PaperScore)}
                            .join(u'|');
-                exam.findChild<QPushButton*>(QStringLiteral("epEfTrBtn7"))->click();
-                return exam.result();
+                line = exam.ui->Label7->text();
+                recordsHidden = FrmCheck && !FrmCheck->isVisible();
+                noticeGone = !FrmProgress->isVisible();
+                idleCursor = idleCursor && QApplication::overrideCursor() == nullptr;
+                exam.BelowLeast = belowLeast;
+                exam.ui->epEfTrBtn7->click();
+            })
+            .on<TFrmCheck>([&](TFrmCheck& w) {
+                backAlive = w.isVisible();
+                boardBack = board(w);
+                idleCursor = idleCursor && QApplication::overrideCursor() == nullptr;
+                w.ui->SpeedButton3->click();
             });
-            w.ui->SpeedButton2->click();
-            shownAgain = w.isVisible();
-        });
+        FrmStart->ShockwaveFlash1FSCommand(QStringLiteral("cj"), QString());
+        QVERIFY2(script.finished(), qPrintable(script.log.join(u'|')));
+        QVERIFY(FrmCheck == nullptr && FrmExam == nullptr);
         QCOMPARE(seen, QStringLiteral("old|tab_exam1|1:02:03|75"));
-        QVERIFY(shownAgain);
-        QVERIFY(DM1->ADOCn1.tableExists(QStringLiteral("tab_exam1"))); // kept: 75 is not below 60
-        QCOMPARE(scalar(QStringLiteral("select count(*) from tab_cj")), 1);
+        QCOMPARE(line, typeLine);
+        QVERIFY(recordsHidden);
+        QVERIFY(noticeGone);
+        QVERIFY(idleCursor);
+        QVERIFY(backAlive);
+        QCOMPARE(boardBefore, QStringLiteral("1|1|75"));
+        QCOMPARE(boardBack, boardAfter);
+        QCOMPARE(DM1->ADOCn1.tableExists(QStringLiteral("tab_exam1")), !belowLeast);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tab_cj")), belowLeast ? 0 : 1);
     }
 };
 

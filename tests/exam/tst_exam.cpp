@@ -9,8 +9,12 @@
 #include "shell/common.h"
 #include "shell/dm.h"
 #include "shell/udlg.h"
+#include "practice/ubj.h"
 #include "support/fakes.h"
+#include "support/modalscript.h"
 #include "support/tempbank.h"
+#include "platform/desktop/modal.h"
+#include "ui_ubj.h"
 #include "ui_udlg.h"
 #include "ui_uexam.h"
 
@@ -571,6 +575,8 @@ private slots:
     // Taking mode: review-only buttons are off; the window reads "正在答卷" and counts.
     void takingModeSetUp()
     {
+        // Answers left in the bank's visit column must not show as given in the new paper.
+        dm_->ADOCn1.execute(QStringLiteral("update tab_answ set E2_1='Z'"));
         startPaper(1);
         QCOMPARE(exam_->windowTitle(), QStringLiteral("正在答卷"));
         QCOMPARE(exam_->ui->epLabel2->text(),
@@ -582,6 +588,139 @@ private slots:
         QVERIFY(exam_->ticksEnabled());
         QCOMPARE(exam_->ui->Notebook_Time->currentWidget(), exam_->ui->TimeTaking);
         QVERIFY(count(table_, QStringLiteral("E2_1 <> ''")) == 0);
+    }
+
+    // The window's own modal loop, as the menu runs it, while script acts on what it shows.
+    void runExam(ModalScript& script)
+    {
+        exam_->QWidget::setVisible(false);
+        desktop::execModal(*exam_);
+        QVERIFY2(script.finished(), qPrintable(script.log.join(u'|')));
+    }
+
+    // Time runs out while the notes window is open: nothing happens under it; the note is
+    // saved to the question it was written for, and the paper is marked once, after it closed.
+    void timeUpWaitsForTheNotesWindow()
+    {
+        setPlan(0, 60);
+        startPaper(1);
+        dialogs_.reset();
+        ModalScript script;
+        QString noteKey;
+        bool takingUnderNotes = false;
+        script
+            .on<TFrmExam>([&](TFrmExam& e) {
+                answerByPlan({{2, Give::Right}});
+                go(3);
+                noteKey = paper().text(QStringLiteral("A1"));
+                clock_->advance(61'000);
+                e.ui->epEfTrBtn5->click(); // the notes window runs its loop in here
+                e.KZTimeCounter1Timer();   // the first tick after it closed
+            })
+            .on<TFrmBj>([&](TFrmBj& bj) {
+                exam_->KZTimeCounter1Timer();
+                QTest::qWait(1200); // the window's own ticks fall due as well
+                takingUnderNotes = exam_->ExamMode == PaperMode::New && bj.isVisible();
+                bj.ui->DBMemo1->insertPlainText(QStringLiteral("先查看题干中的条件")); // as typed
+                bj.ui->epEfTrBtn1->click();
+            })
+            .answerMessage(QMessageBox::Ok)
+            .on<TFrmExam>([](TFrmExam& e) { e.ui->epEfTrBtn7->click(); });
+        runExam(script);
+        QVERIFY(takingUnderNotes);
+        QCOMPARE(script.log.filter(QStringLiteral("message:")),
+                 QStringList{QStringLiteral("message:很遗憾，考试时间到了！")});
+        QCOMPARE(sql(QStringLiteral("select A14 from %1 where A1='%2'").arg(table_, noteKey)).toString(),
+                 QStringLiteral("先查看题干中的条件"));
+        QCOMPARE(count(table_, QStringLiteral("A14 <> ''")), 1);
+        QCOMPARE(sql(QStringLiteral("select D2 from tab_cj where A1='%1'").arg(table_)).toString(),
+                 QStringLiteral("0:01:01"));
+        QCOMPARE(studyTime(), QStringLiteral("00:01:01")); // counted once
+    }
+
+    // 交卷 pressed after the limit passed but before the tick saw it: a tick inside the open
+    // question does nothing, and the question's answer decides, once.
+    void tickInsideTheHandInQuestion_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("确定") << 1 << true << "00:01:00";
+        QTest::newRow("作废") << 2 << false << "0:00:00";
+        QTest::newRow("取消, then time up") << 3 << true << "00:01:01";
+    }
+    void tickInsideTheHandInQuestion()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, kept);
+        QFETCH(QString, logged);
+        setPlan(0, 60);
+        startPaper(1);
+        dialogs_.reset();
+        ModalScript script;
+        bool undecided = false;
+        script
+            .on<TFrmExam>([&](TFrmExam& e) {
+                answerByPlan({{1, Give::Right}, {2, Give::Wrong}});
+                clock_->advance(60'300);
+                e.ui->epEfTrBtn3->click();
+                if (button == 3) {
+                    clock_->advance(1'000);
+                    e.KZTimeCounter1Timer();
+                }
+            })
+            .on<TFrmDlg>([&](TFrmDlg& dlg) {
+                exam_->KZTimeCounter1Timer();
+                QTest::qWait(1200);
+                undecided = exam_->ExamMode == PaperMode::New && tableExists(table_) && dlg.isVisible();
+                (button == 1 ? dlg.ui->fcShapeBtn1 : button == 2 ? dlg.ui->fcShapeBtn2 : dlg.ui->fcShapeBtn3)
+                    ->click();
+            });
+        if (button == 3) script.answerMessage(QMessageBox::Ok);
+        if (kept) script.on<TFrmExam>([](TFrmExam& e) { e.ui->epEfTrBtn7->click(); });
+        runExam(script);
+        QVERIFY(undecided);
+        QCOMPARE(tableExists(table_), kept);
+        QCOMPARE(count(QStringLiteral("tab_cj"), QStringLiteral("A1='%1' and A6 is not null").arg(table_)),
+                 kept ? 1 : 0);
+        QCOMPARE(studyTime(), logged); // marked (and counted) at most once
+    }
+
+    // Enter or Space on a fresh hand-in question hands the paper in, even after an earlier
+    // question of the same dialog was answered with 作废.
+    void enterNeverVoidsThePaper_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void enterNeverVoidsThePaper()
+    {
+        QFETCH(int, key);
+        startPaper(1);
+        dialogs_.reset();
+        ModalScript script;
+        script.on<TFrmDlg>([](TFrmDlg& dlg) {
+            dlg.ui->fcShapeBtn2->setFocus();
+            QTest::keyClick(dlg.ui->fcShapeBtn2, Qt::Key_Space);
+        });
+        QCOMPARE(ShowDlg(QStringLiteral("提示"), QStringLiteral("确定要交卷吗？"), 2, 0, QStringLiteral("Exam")), 2);
+        bool firstHasFocus = false;
+        script
+            .on<TFrmExam>([&](TFrmExam& e) {
+                answerByPlan({{1, Give::Right}});
+                e.ui->epEfTrBtn3->click();
+            })
+            .on<TFrmDlg>([&](TFrmDlg& dlg) {
+                firstHasFocus = dlg.focusWidget() == dlg.ui->fcShapeBtn1 && dlg.defaultButton() == dlg.ui->fcShapeBtn1;
+                QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, Qt::Key(key));
+            })
+            .on<TFrmExam>([](TFrmExam& e) { e.ui->epEfTrBtn7->click(); });
+        runExam(script);
+        QVERIFY(firstHasFocus);
+        QVERIFY(tableExists(table_));
+        QCOMPARE(count(QStringLiteral("tab_cj"), QStringLiteral("A1='%1' and A6 is not null").arg(table_)), 1);
     }
 };
 
