@@ -3,6 +3,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sqltext.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include "platform/system/clock.h"
 #include "shell/common.h"
 #include "shell/dm.h"
@@ -110,14 +111,23 @@ void CreatePaper(const PaperSlot& slot, const QString& name, const QDate& day)
     DropPaperTable(slot.table);
     db::Table& cj = DM1->Cn1Table_cj;
     cj.openIfClosed();
-    cj.append();
-    cj.setValue(QStringLiteral("A1"), slot.table);
-    cj.setValue(QStringLiteral("A3"), name);
-    cj.setValue(QStringLiteral("A3_1"), slot.number);
-    cj.setValue(QStringLiteral("D1"), day);
-    cj.post();
-    DM1->ADOCn1.execute(PaperTableDdl(slot.table));
-    AllowZeroLength(slot.table, DM1->ADOCn1.connectionString());
+    try {
+        // Score row and table come together: a score row without its table could never be
+        // reviewed.
+        db::Transaction creating(DM1->ADOCn1);
+        cj.append();
+        cj.setValue(QStringLiteral("A1"), slot.table);
+        cj.setValue(QStringLiteral("A3"), name);
+        cj.setValue(QStringLiteral("A3_1"), slot.number);
+        cj.setValue(QStringLiteral("D1"), day);
+        cj.post();
+        DM1->ADOCn1.execute(PaperTableDdl(slot.table));
+        AllowZeroLength(slot.table, DM1->ADOCn1.connectionString());
+        creating.commit();
+    } catch (...) {
+        if (cj.isOpen()) cj.requery();
+        throw;
+    }
 }
 
 QString DrawQuestions(db::Recordset& candidates, int type, int count, const QString& prefix)

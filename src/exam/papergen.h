@@ -37,8 +37,8 @@ QString PaperName(const QDate& day, int kind, int number);
 QString PaperTableDdl(const QString& table);
 
 // Records a new paper: clears a leftover table of that name (and only its own score row),
-// appends the score row, creates the table and lets its answer columns hold empty strings.
-// Throws on failure after the score row exists (the caller reports "建立数据表时发生错误！").
+// appends the score row, creates the table and lets its answer columns hold empty strings,
+// all or nothing. Throws on failure (the caller reports "建立数据表时发生错误！").
 void CreatePaper(const PaperSlot& slot, const QString& name, const QDate& day);
 
 // One draw on the open candidate list: filters it, takes count distinct rows uniformly at

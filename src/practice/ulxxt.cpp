@@ -199,9 +199,9 @@ void TFrmLxxt::SetBoardTitle(const QString& text)
 void TFrmLxxt::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    modal_.mark();
     if (!shown_) {
         shown_ = true;
-        modal_.mark();
         desktop::centreOnScreen(this);
         FormShow();
     }

@@ -4,8 +4,8 @@
 #include "dm.h"
 #include "music.h"
 #include "platform/desktop/window.h"
-#include "windowframe.h"
 #include "ui_uconfig.h"
+#include "windowframe.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -61,7 +61,7 @@ void TFrmConfig::FormShow()
         BuildTimeLines();
         ui->Label4->show();
         ui->ScrollBox1->show();
-        resize(width(), 420);
+        resize(width(), 452); // the list of 420 before the title strip came
     } else {
         ui->Label4->hide();
         ui->ScrollBox1->hide();

@@ -9,10 +9,16 @@
 #include "shell/dm.h"
 #include "shell/start.h"
 #include "shell/startup.h"
+#include "shell/udlg.h"
 #include "support/fakes.h"
+#include "support/modalscript.h"
 #include "support/tempbank.h"
 
+#include "ui_udlg.h"
+
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLCDNumber>
 #include <QPushButton>
 #include <QTest>
@@ -144,6 +150,63 @@ private slots:
         });
         QCOMPARE(rows, 1);
         QCOMPARE(onlyKey, wrongKey_);
+    }
+
+    // The real loops: the catalog steps aside for practice without ending its own loop and
+    // comes back alive; neither window in use shows the busy cursor.
+    void catalogAndPracticeInTheirRealLoops()
+    {
+        dialogs_.reset();
+        ModalScript script;
+        bool catalogIdle = false, practiceIdle = false, catalogAside = false, catalogBack = false;
+        script
+            .on<TFrmkmmc>([&](TFrmkmmc& c) {
+                catalogIdle = QApplication::overrideCursor() == nullptr;
+                DM1->Cn1Table_kmmc.locate(QStringLiteral("C1"), QStringLiteral("310102"));
+                button(c, "SpeedButton1")->click();
+            })
+            .on<TFrmLxxt>([&](TFrmLxxt& p) {
+                practiceIdle = QApplication::overrideCursor() == nullptr;
+                catalogAside = Frmkmmc && !Frmkmmc->isVisible();
+                button(p, "BtnClose")->click();
+            })
+            .on<TFrmkmmc>([&](TFrmkmmc& c) {
+                catalogBack = c.isVisible() && QApplication::overrideCursor() == nullptr;
+                button(c, "SpeedButton6")->click();
+            });
+        FrmStart->ShockwaveFlash1FSCommand(QStringLiteral("lx"), QString());
+        QVERIFY2(script.finished(), qPrintable(script.log.join(u'|')));
+        QVERIFY(catalogIdle);
+        QVERIFY(practiceIdle);
+        QVERIFY(catalogAside);
+        QVERIFY(catalogBack);
+        QVERIFY(Frmkmmc == nullptr && FrmLxxt == nullptr);
+    }
+
+    // A missing grid picture: after its message the program ends at once; the catalog says
+    // nothing more.
+    void missingPictureEndsTheProgram()
+    {
+        QVERIFY(QFile::remove(bank_->folder() + QStringLiteral("pic/qorvup.bmp")));
+        dialogs_.reset();
+        ModalScript script;
+        QString shown;
+        script
+            .on<TFrmkmmc>([](TFrmkmmc& c) {
+                DM1->Cn1Table_kmmc.locate(QStringLiteral("C1"), QStringLiteral("310102"));
+                button(c, "SpeedButton1")->click();
+            })
+            .on<TFrmDlg>([&](TFrmDlg& d) {
+                shown = d.ui->fcLabel1->text();
+                d.ui->fcShapeBtn3->click();
+            });
+        FrmStart->ShockwaveFlash1FSCommand(QStringLiteral("lx"), QString());
+        QVERIFY2(script.finished(), qPrintable(script.log.join(u'|')));
+        QCOMPARE(shown, QStringLiteral("无法提取资源文件！"));
+        QCOMPARE(script.log, (QStringList{QStringLiteral("TFrmkmmc"), QStringLiteral("TFrmDlg")}));
+        QCOMPARE(FrmDlg->ui->fcLabel1->text(), shown); // no later message, not even a flash of one
+        QVERIFY(ProgramEnding());
+        QVERIFY(Frmkmmc == nullptr && FrmLxxt == nullptr);
     }
 };
 

@@ -6,9 +6,14 @@
 #include "shell/start.h"
 #include "shell/startup.h"
 #include "shell/uprogress.h"
+#include "shell/udlg.h"
 #include "support/fakes.h"
+#include "support/modalscript.h"
 #include "support/tempbank.h"
 
+#include "ui_udlg.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QTest>
@@ -92,6 +97,55 @@ private slots:
         QVERIFY(!DM1->ADOCn1.tableExists(QStringLiteral("tab_exam1")));
         QCOMPARE(DM1->ADOCn1.scalar(QStringLiteral("select count(*) from tab_cj")).toInt(), 0);
         QVERIFY(!FrmProgress || !FrmProgress->isVisible());
+    }
+
+    // A failure while making a paper is said in the program's words and ends the program;
+    // no exam window shows.
+    void generationFailures_data()
+    {
+        QTest::addColumn<QString>("breakIt");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("table cannot be made") << "create view tab_exam1 as select 1 as x" << "建立数据表时发生错误！";
+        QTest::newRow("no candidates") << "delete from tab_answ" << "没有发现题目！";
+        QTest::newRow("drawing fails") << "drop table tab_exer" << "提取数据时发生错误！";
+        QTest::newRow("nothing drawn") << "update tab_tx1 set B2=0" << "无法打开试卷！";
+    }
+    void generationFailures()
+    {
+        QFETCH(QString, breakIt);
+        QFETCH(QString, message);
+        DM1->ADOCn1.execute(breakIt);
+        QStringList shown;
+        bool examShown = false;
+        dialogs_->answerDialog([&](QDialog& d) {
+            if (qobject_cast<TFrmExam*>(&d)) examShown = true;
+            else if (auto* dlg = qobject_cast<TFrmDlg*>(&d)) shown << dlg->ui->Label1->text() + u'/' + dlg->ui->fcLabel1->text();
+            return 1;
+        });
+        FrmStart->ShockwaveFlash1FSCommand(QStringLiteral("mnks"), QString());
+        QCOMPARE(shown, QStringList{QStringLiteral("错误/") + message});
+        QVERIFY(!examShown);
+        QVERIFY(ProgramEnding());
+        QVERIFY(FrmExam == nullptr);
+        QVERIFY(!FrmProgress->isVisible());
+        if (message == u"建立数据表时发生错误！") // nothing half-made is left behind
+            QCOMPARE(DM1->ADOCn1.scalar(QStringLiteral("select count(*) from tab_cj")).toInt(), 0);
+    }
+
+    // The real loops: while the learner sits the paper, no busy cursor and no progress notice.
+    void paperInUseShowsNoBusyState()
+    {
+        dialogs_.reset();
+        ModalScript script;
+        bool idle = false;
+        script.on<TFrmExam>([&](TFrmExam& e) {
+            idle = QApplication::overrideCursor() == nullptr && !FrmProgress->isVisible() && e.isVisible();
+            e.findChild<QPushButton*>(QStringLiteral("epEfTrBtn7"))->click();
+        });
+        FrmStart->ShockwaveFlash1FSCommand(QStringLiteral("mnks"), QString());
+        QVERIFY2(script.finished(), qPrintable(script.log.join(u'|')));
+        QVERIFY(idle);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 };
 

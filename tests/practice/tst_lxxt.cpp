@@ -9,6 +9,7 @@
 #include "shell/dm.h"
 #include "shell/udlg.h"
 #include "support/fakes.h"
+#include "support/modalscript.h"
 #include "support/tempbank.h"
 #include "ui_questionpanel.h"
 #include "ui_ubj.h"
@@ -300,6 +301,89 @@ private slots:
         QCOMPARE(w.ui->Gauge->value(), 0);
         QCOMPARE(w.questionTimer()->interval(), 600);
         QVERIFY(w.questionTimer()->isActive());
+    }
+
+    // The real loops: a question's time running out under another message waits for it to
+    // close, then "到时间了" comes once; after it, "修改本题" does not start the gauge again
+    // until another question is shown.
+    void timeUpWaitsForAnOpenMessage()
+    {
+        addQuestions(2, 61);
+        TypeIds = {61};
+        TypeIntervals = {IntervalOfMinutes(0.01)};
+        TFrmLxxt& w = open();
+        dialogs_.reset();
+        ModalScript script;
+        QString underMessage;
+        bool stillUp = false, restartedOnNext = false;
+        script
+            .on<TFrmLxxt>([&](TFrmLxxt& p) {
+                p.ui->Gauge->setValue(100);
+                button("BtnDone")->click(); // nothing chosen: "请先做出答案！"
+            })
+            .on<TFrmDlg>([&](TFrmDlg& d) {
+                QTest::qWait(200); // the gauge's ticks fall due under the message
+                underMessage = d.ui->fcLabel1->text();
+                d.ui->fcShapeBtn3->click();
+            })
+            .on<TFrmDlg>([&](TFrmDlg& d) {
+                script.log << d.ui->fcLabel1->text();
+                d.ui->fcShapeBtn3->click();
+            })
+            .on<TFrmLxxt>([&](TFrmLxxt& p) {
+                button("BtnEdit")->click();
+                QTest::qWait(200);
+                stillUp = p.questionTimeUp() && !p.questionTimer()->isActive();
+                button("BtnNext")->click();
+                restartedOnNext = !p.questionTimeUp() && p.questionTimer()->isActive();
+                button("BtnClose")->click();
+            });
+        w.QWidget::setVisible(false);
+        desktop::execModal(w);
+        QVERIFY2(script.finished(), qPrintable(script.log.join(u'|')));
+        QCOMPARE(underMessage, QStringLiteral("请先做出答案！"));
+        QCOMPARE(script.log.filter(QStringLiteral("到时间了")).size(), 1);
+        QCOMPARE(col("q001", "csbs").toString(), QStringLiteral("Y"));
+        QVERIFY(stillUp);
+        QVERIFY(restartedOnNext);
+    }
+
+    // Law-article practice is this window with its differences: a list without ecount,
+    // its own discard captions, clock caption and empty-answer message, no "修改本题", and a
+    // subjective page that keeps its label.
+    void lawArticleVariant()
+    {
+        addQuestions(2, 61);
+        addQuestions(1, 71, 3);
+        QuestionSql = QStringLiteral("select a1,a2,a2_1,k3,k4,k5,k6,k7,k8,k9,k10,k11,k12,a10,a13,a14,e1,e2,"
+                                     "e2_1,e3,e4,f1, csbs from tab_answ where '010101001' in "
+                                     "(k3,k4,k5,k6,k7,k8,k9,k10,k11,k12)");
+        dm_->ADOCn1.execute(QStringLiteral("update tab_answ set k7='010101001', ecount=3"));
+        w_ = std::make_unique<TFrmLxxt>(nullptr, PracticeVariant::lawArticle());
+        QVERIFY(w_->OpenPractice());
+        w_->SetBoardTitle(QStringLiteral("第一条"));
+        w_->show();
+        TFrmLxxt& w = *w_;
+        QCOMPARE(w.ui->LbTitle->text(), QStringLiteral("第一条"));
+        QCOMPARE(w.ui->LbClockCaption->text(), QStringLiteral("时 钟"));
+        QVERIFY(w.ui->BtnEdit->isHidden());
+        QCOMPARE(w.ui->LbEdited->text(), QString()); // the list has no ecount and none is read
+        QCOMPARE(button("BtnDiscard")->text(), QStringLiteral("本题作废"));
+        button("BtnDiscard")->click();
+        QCOMPARE(col("q001", "F1").toInt(), 1);
+        QCOMPARE(button("BtnDiscard")->text(), QStringLiteral("取消作废"));
+        button("BtnDiscard")->click();
+        QCOMPARE(col("q001", "F1").toInt(), 0);
+        QCOMPARE(button("BtnDiscard")->text(), QStringLiteral("本题作废"));
+        QStringList shown;
+        dialogs_->answerDialog([&](QDialog& d) {
+            shown << static_cast<TFrmDlg&>(d).ui->fcLabel1->text();
+            return 3;
+        });
+        button("BtnDone")->click();
+        QCOMPARE(shown, QStringList{QStringLiteral("题还没做呢！")});
+        tab(71)->click();
+        QCOMPARE(w.ui->Panel->subjectiveLabel(), QStringLiteral("主\n观"));
     }
 
     void discardAndRestore_data()

@@ -137,11 +137,10 @@ private slots:
         }
         // On the screen, whole.
         const QRect area = w->screen()->availableGeometry();
-        QVERIFY2(area.contains(w->frameGeometry()), qPrintable(QStringLiteral("%1x%2 at %3,%4")
-                                                                   .arg(w->width())
-                                                                   .arg(w->height())
-                                                                   .arg(w->x())
-                                                                   .arg(w->y())));
+        QVERIFY2(
+            area.contains(w->frameGeometry()),
+            qPrintable(
+                QStringLiteral("%1x%2 at %3,%4").arg(w->width()).arg(w->height()).arg(w->x()).arg(w->y())));
         // The caption follows the title.
         w->setWindowTitle(title + QStringLiteral("*"));
         QCOMPARE(caption->text(), title + QStringLiteral("*"));
@@ -223,9 +222,9 @@ private slots:
             box->button(QMessageBox::Cancel)->click();
         });
         poll.start();
-        const auto answer = desktop::messageBox(nullptr, QMessageBox::Icon(icon), QStringLiteral("提示"),
-                                                QStringLiteral("要继续么？"),
-                                                QMessageBox::Ok | QMessageBox::Cancel);
+        const auto answer =
+            desktop::messageBox(nullptr, QMessageBox::Icon(icon), QStringLiteral("提示"),
+                                QStringLiteral("要继续么？"), QMessageBox::Ok | QMessageBox::Cancel);
         poll.stop();
         QVERIFY(seen);
         QCOMPARE(answer, QMessageBox::Cancel);

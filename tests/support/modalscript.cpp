@@ -45,7 +45,10 @@ ModalScript& ModalScript::answerMessage(QMessageBox::StandardButton button)
 void ModalScript::poll()
 {
     QWidget* top = QApplication::activeModalWidget();
-    if (!steps_.empty() && top && top->isVisible() && steps_.front().matches(top)) {
+    // A window whose step is still acting (waiting, or inside a window it opened) is not
+    // acted on again until that step has finished.
+    const bool busy = acting_.contains(top);
+    if (!busy && !steps_.empty() && top && top->isVisible() && steps_.front().matches(top)) {
         Step s = std::move(steps_.front());
         steps_.pop_front();
         idle_.restart();
@@ -54,7 +57,14 @@ void ModalScript::poll()
         // must see further polls.
         QPointer<QWidget> target = top;
         QMetaObject::invokeMethod(
-            this, [target, act = std::move(s.act)] { if (target) act(target); }, Qt::QueuedConnection);
+            this,
+            [this, target, act = std::move(s.act)] {
+                if (!target) return;
+                acting_.append(target.data());
+                act(target);
+                acting_.removeOne(target.data());
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (idle_.elapsed() > timeoutMs_ && top) {

@@ -45,6 +45,7 @@ private:
     void poll();
 
     std::deque<Step> steps_;
+    QList<QWidget*> acting_;
     QTimer poll_;
     QElapsedTimer idle_;
     int timeoutMs_;
