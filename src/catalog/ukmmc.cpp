@@ -64,7 +64,8 @@ TFrmkmmc::TFrmkmmc(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     connect(ui->SpeedButton1, &QPushButton::clicked, this, Guarded([this] { LaunchPractice(1); }));
     connect(ui->SpeedButton2, &QPushButton::clicked, this, Guarded([this] { LaunchPractice(2); }));
     connect(ui->SpeedButton3, &QPushButton::clicked, this, Guarded([this] { LaunchPractice(3); }));
-    connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, Guarded([this] { LaunchPractice(1, true); }));
+    connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this,
+            Guarded([this] { LaunchPractice(1, true); }));
     // Question entry is a window of its own that arrives later; until then the button does nothing.
     connect(ui->SpeedButton5, &QPushButton::clicked, this, [] {});
     connect(ui->SpeedButton4, &QPushButton::clicked, this, Guarded([this] { SpeedButton4Click(); }));

@@ -11,8 +11,8 @@
 #include "shell/uprogress.h"
 #include "shell/windowframe.h"
 #include "shell/windowkit.h"
-#include "ui_ucheck.h"
 #include "uexam.h"
+#include "ui_ucheck.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -37,29 +37,30 @@ TFrmCheck::TFrmCheck(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     ui->DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     ui->DBGrid1->verticalHeader()->hide();
     for (QPushButton* b : {ui->SpeedButton1, ui->epEfButton3})
-        connect(b, &QPushButton::clicked, this, &TFrmCheck::epEfButton3Click);
+        connect(b, &QPushButton::clicked, this, Guarded([this] { epEfButton3Click(); }));
     for (QPushButton* b : {ui->SpeedButton2, ui->epEfTrBtn1})
-        connect(b, &QPushButton::clicked, this, &TFrmCheck::epEfTrBtn1Click);
+        connect(b, &QPushButton::clicked, this, Guarded([this] { epEfTrBtn1Click(); }));
     for (QPushButton* b : {ui->SpeedButton3, ui->epEfTrBtn2})
         connect(b, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->SpeedButton4, &QPushButton::clicked, this, &TFrmCheck::SpeedButton4Click);
-    connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, &TFrmCheck::epEfTrBtn1Click);
-    if (ScreenMode == u"800")
-        resize(600, 420);
+    connect(ui->SpeedButton4, &QPushButton::clicked, this, Guarded([this] { SpeedButton4Click(); }));
+    connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, Guarded([this] { epEfTrBtn1Click(); }));
+    if (ScreenMode == u"800") resize(600, 420);
 }
 
 TFrmCheck::~TFrmCheck()
 {
-    if (FrmCheck == this)
-        FrmCheck = nullptr;
+    if (FrmCheck == this) FrmCheck = nullptr;
 }
 
-int TFrmCheck::PassMark() { return TotalScore() / 5 * 3; }
+int TFrmCheck::PassMark()
+{
+    return TotalScore() / 5 * 3;
+}
 
 void TFrmCheck::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    Guarded([this] { FormShow(); })();
     desktop::centreOnScreen(this);
 }
 
@@ -72,7 +73,8 @@ void TFrmCheck::FormShow()
     db::Table& plan = DM1->Cn1Table_plan;
     plan.openIfClosed();
     plan.first();
-    ui->Lbtip->setText(QStringLiteral("[提示]：成绩少于 ") + QString::number(plan.integer(QStringLiteral("LeastMark"))) +
+    ui->Lbtip->setText(QStringLiteral("[提示]：成绩少于 ") +
+                       QString::number(plan.integer(QStringLiteral("LeastMark"))) +
                        QStringLiteral(" 分的试卷，不被保留。"));
     db::Table& cj = DM1->Cn1Table_cj;
     cj.openIfClosed();
@@ -80,12 +82,10 @@ void TFrmCheck::FormShow()
     const bool any = !cj.isEmpty();
     ui->epEfTrBtn1->setEnabled(any);
     ui->SpeedButton2->setEnabled(any);
-    if (any)
-        ui->epNumPanel1->display(cj.recordCount());
+    if (any) ui->epNumPanel1->display(cj.recordCount());
     cj.setFilter(QStringLiteral("A6 >=") + QString::number(PassMark()));
     cj.setFiltered(true);
-    if (!cj.isEmpty())
-        ui->epNumPanel2->display(cj.recordCount());
+    if (!cj.isEmpty()) ui->epNumPanel2->display(cj.recordCount());
     cj.setFiltered(false);
     cj.setFilter(QString());
     DM1->Cn1Query1.open(QStringLiteral("select avg(A6) as avg_fs from tab_cj"));
@@ -106,8 +106,7 @@ void TFrmCheck::epEfButton3Click()
 void TFrmCheck::epEfTrBtn1Click()
 {
     db::Table& cj = DM1->Cn1Table_cj;
-    if (!cj.isOpen() || cj.isEmpty() || cj.recNo() < 1)
-        return;
+    if (!cj.isOpen() || cj.isEmpty() || cj.recNo() < 1) return;
     FrmProgress->ShowNotice(QStringLiteral("正在初始化数据..."));
     const QString table = cj.text(QStringLiteral("A1"));
     const QString name = cj.text(QStringLiteral("A3"));
@@ -125,16 +124,15 @@ void TFrmCheck::epEfTrBtn1Click()
     } forget;
     exam->SetUpExam(table, name, PaperMode::Old, score, used);
     // The records step aside while the paper is reviewed and come back with fresh totals.
-    if (exam->OpenPaper())
-        ExecFrom(this, *exam);
+    if (exam->OpenPaper()) ExecFrom(this, *exam);
 }
 
 void TFrmCheck::SpeedButton4Click()
 {
     db::Table& cj = DM1->Cn1Table_cj;
-    if (!cj.isOpen() || cj.isEmpty() || cj.recNo() < 1)
-        return;
-    if (desktop::messageBox(this, QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("即将删除试卷，要继续么？"),
+    if (!cj.isOpen() || cj.isEmpty() || cj.recNo() < 1) return;
+    if (desktop::messageBox(this, QMessageBox::Question, QStringLiteral("提示"),
+                            QStringLiteral("即将删除试卷，要继续么？"),
                             QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     const QString table = cj.text(QStringLiteral("A1"));

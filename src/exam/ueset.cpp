@@ -5,6 +5,7 @@
 #include "shell/common.h"
 #include "shell/dm.h"
 #include "shell/windowframe.h"
+#include "shell/windowkit.h"
 #include "ui_ueset.h"
 
 #include <QRegularExpressionValidator>
@@ -20,7 +21,7 @@ TFrmEset::TFrmEset(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     ui->suiNumberEdit2->setValidator(new QRegularExpressionValidator(digits, this));
     connect(ui->suiCheckBox1, &QCheckBox::clicked, this, &TFrmEset::suiCheckBox1Click);
     connect(ui->suiCheckBox2, &QCheckBox::clicked, this, &TFrmEset::suiCheckBox1Click);
-    connect(ui->suiButton1, &QPushButton::clicked, this, &TFrmEset::suiButton1Click);
+    connect(ui->suiButton1, &QPushButton::clicked, this, Guarded([this] { suiButton1Click(); }));
     connect(ui->suiButton2, &QPushButton::clicked, this, &TFrmEset::accept);
     connect(ui->suiNumberEdit1, &QLineEdit::textChanged, this, &TFrmEset::suiNumberEdit1Change);
 }
@@ -96,8 +97,9 @@ void TFrmEset::suiButton2Click()
 
 void TFrmEset::done(int r)
 {
-    // Closing always saves what is on screen; the plan dataset is closed afterwards.
-    suiButton2Click();
+    // Closing always saves what is on screen (a failure is reported, and the window closes all
+    // the same); the plan dataset is closed afterwards.
+    Guarded([this] { suiButton2Click(); })();
     DM1->Cn1Table_plan.close();
     QDialog::done(r);
 }

@@ -126,7 +126,7 @@ TFrmExam::~TFrmExam()
 void TFrmExam::ArrangeForScreen()
 {
     const bool compact = ScreenMode == QLatin1String("800");
-    setProperty("compact", compact);
+    setProperty("screen", compact ? QStringLiteral("800") : QStringLiteral("1024"));
     setFixedSize(compact ? QSize(800, 600) : QSize(1024, 768));
     sheet_->setCellSize(compact ? QSize(32, 17) : QSize(40, 26));
     ui->GroupBox1->setFixedWidth(compact ? 214 : 252);
@@ -532,7 +532,8 @@ void TFrmExam::epEfTrBtn4Click()
 {
     if (current_ <= 0) return;
     paper().setRecNo(current_);
-    TFrmJx jx(this);
+    // The exam's own style sheet would reach child windows: they open on their own.
+    TFrmJx jx;
     FrmJx = &jx;
     jx.bind(&DM1->Cn1DS_exam, QStringLiteral("jx"));
     ExecFrom(nullptr, jx);
@@ -543,7 +544,7 @@ void TFrmExam::epEfTrBtn5Click()
     if (current_ <= 0) return;
     paper().setRecNo(current_);
     {
-        TFrmBj bj(this);
+        TFrmBj bj; // on its own, like the explanation window
         FrmBj = &bj;
         bj.bind(&DM1->Cn1DS_exam, QStringLiteral("A14"));
         ExecFrom(nullptr, bj);
@@ -561,7 +562,7 @@ void TFrmExam::epEfTrBtn6Click()
 void TFrmExam::epEfTrBtn8Click()
 {
     ConfigMode = 0;
-    TFrmConfig cfg(this);
+    TFrmConfig cfg; // on its own, like the explanation window
     FrmConfig = &cfg;
     ExecFrom(nullptr, cfg);
 }

@@ -11,8 +11,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QMouseEvent>
-#include <QToolButton>
 #include <QStyle>
+#include <QToolButton>
 #include <QToolTip>
 
 namespace {

@@ -59,8 +59,8 @@ void ApplyAnswerToBankRow(db::Recordset& row, const QString& answer)
     row.setValue(QStringLiteral("E1"), platform::today());
 }
 
-void RecordAnswer(db::Recordset& list, const QuestionPanel& panel, int recordNumber, int page, RecordMode mode,
-                  int groupFirst, int groupLast, const AnswerFeedback& fb)
+void RecordAnswer(db::Recordset& list, const QuestionPanel& panel, int recordNumber, int page,
+                  RecordMode mode, int groupFirst, int groupLast, const AnswerFeedback& fb)
 {
     if (recordNumber <= 0) return;
     list.setRecNo(recordNumber);

@@ -27,8 +27,8 @@ struct AnswerFeedback {
 
 // Saves the answer of the question at a 1-based record number of the question list, read from
 // the panel's page; mode decides the feedback. groupFirst..groupLast: the records of the grid.
-void RecordAnswer(db::Recordset& list, const QuestionPanel& panel, int recordNumber, int page, RecordMode mode,
-                  int groupFirst, int groupLast, const AnswerFeedback& feedback);
+void RecordAnswer(db::Recordset& list, const QuestionPanel& panel, int recordNumber, int page,
+                  RecordMode mode, int groupFirst, int groupLast, const AnswerFeedback& feedback);
 
 // The bookkeeping of one new or changed answer, shared by practice and exam.
 // The wrong-question counter E4 after an answer: a first answer sets it (-3 wrong, 0 right);

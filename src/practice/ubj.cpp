@@ -5,6 +5,7 @@
 #include "platform/desktop/window.h"
 #include "shell/common.h"
 #include "shell/windowframe.h"
+#include "shell/windowkit.h"
 #include "ui_ubj.h"
 
 TFrmBj* FrmBj = nullptr;
@@ -48,7 +49,16 @@ void TFrmBj::FormShow()
 // Every way of closing (the button, the close box, Esc) ends here; closing is never refused.
 void TFrmBj::done(int r)
 {
-    FormClose();
+    // A note that cannot be stored is reported; the question's row is left as it was and the
+    // window closes, so that the learner is never held in it.
+    Guarded([this] {
+        try {
+            FormClose();
+        } catch (...) {
+            if (db::Recordset* rs = ds_ ? ds_->dataSet() : nullptr) rs->cancel();
+            throw;
+        }
+    })();
     QDialog::done(r);
 }
 

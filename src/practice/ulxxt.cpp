@@ -129,7 +129,7 @@ bool TFrmLxxt::LoadGridPictures()
 void TFrmLxxt::ArrangeForScreen()
 {
     const bool compact = ScreenMode == QLatin1String("800");
-    setProperty("compact", compact);
+    setProperty("screen", compact ? QStringLiteral("800") : QStringLiteral("1024"));
     setFixedSize(compact ? QSize(800, 600) : QSize(1024, 768));
     const QSize cellSize = compact ? QSize(38, 26) : QSize(44, 32);
     for (PictureButton* c : cells_)
@@ -212,7 +212,8 @@ void TFrmLxxt::FormShow()
     {
         BusyCursor wait;
         ui->Gauge->setValue(0);
-        DM1->cn1query_nr.open(QStringLiteral("select * from tab_exer where A1=") + db::quoted(FirstQuestionId));
+        DM1->cn1query_nr.open(QStringLiteral("select * from tab_exer where A1=") +
+                              db::quoted(FirstQuestionId));
         ui->Panel->ShutAnswerPanel();
         if (variant_.chapterTitle) ui->LbTitle->setText(CurrentChapterTitle);
         current_ = 0;

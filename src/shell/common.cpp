@@ -42,10 +42,14 @@ void EndProgram(int exitCode)
 {
     g_ending = true;
     QCoreApplication::exit(exitCode);
-    QMetaObject::invokeMethod(qApp, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
-bool ProgramEnding() { return g_ending; }
+bool ProgramEnding()
+{
+    return g_ending;
+}
 
 void ResetGlobals()
 {

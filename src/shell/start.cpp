@@ -7,12 +7,12 @@
 #include "exam/ucheck.h"
 #include "exam/ueset.h"
 #include "exam/uexam.h"
+#include "music.h"
 #include "platform/desktop/modal.h"
 #include "platform/desktop/shellopen.h"
 #include "platform/desktop/window.h"
 #include "platform/system/clock.h"
 #include "uabout.h"
-#include "music.h"
 #include "uconfig.h"
 #include "ui_start.h"
 #include "uprogress.h"
@@ -40,7 +40,9 @@ TFrmStart::TFrmStart(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
     connect(ui->ShockwaveFlash1, &menu::MoviePlayer::FSCommand, this,
-            Guarded([this](const QString& command, const QString& args) { ShockwaveFlash1FSCommand(command, args); }));
+            Guarded([this](const QString& command, const QString& args) {
+                ShockwaveFlash1FSCommand(command, args);
+            }));
     FormCreate();
 }
 

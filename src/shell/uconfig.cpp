@@ -6,6 +6,7 @@
 #include "platform/desktop/window.h"
 #include "ui_uconfig.h"
 #include "windowframe.h"
+#include "windowkit.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -134,7 +135,7 @@ void TFrmConfig::FlatComboBox1Change()
 
 void TFrmConfig::done(int r)
 {
-    FormClose();
+    Guarded([this] { FormClose(); })();
     QDialog::done(r);
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/desktop/modal.h"
 #include "platform/desktop/window.h"
-#include "windowkit.h"
 #include "ui_udlg.h"
+#include "windowkit.h"
 
 #include <QPushButton>
 

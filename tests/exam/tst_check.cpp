@@ -7,11 +7,11 @@
 #include "shell/dm.h"
 #include "shell/start.h"
 #include "shell/startup.h"
+#include "shell/uprogress.h"
 #include "support/fakes.h"
 #include "support/menuwindow.h"
 #include "support/modalscript.h"
 #include "support/tempbank.h"
-#include "shell/uprogress.h"
 #include "ui_ucheck.h"
 #include "ui_uexam.h"
 
@@ -150,9 +150,12 @@ private slots:
         QTest::addColumn<bool>("belowLeast");
         QTest::addColumn<QString>("typeLine");
         QTest::addColumn<QString>("boardAfter");
-        QTest::newRow("kept paper of the current kind") << 1 << false << "a 每题1分 共30分" << "1|1|75";
-        QTest::newRow("paper of another kind") << 5 << false << "案例分析题 每题20分 共40分" << "1|1|75";
-        QTest::newRow("dropped when its review closes") << 1 << true << "a 每题1分 共30分" << "0|0|0";
+        QTest::newRow("kept paper of the current kind") << 1 << false << "a 每题1分 共30分"
+                                                        << "1|1|75";
+        QTest::newRow("paper of another kind") << 5 << false << "案例分析题 每题20分 共40分"
+                                               << "1|1|75";
+        QTest::newRow("dropped when its review closes") << 1 << true << "a 每题1分 共30分"
+                                                        << "0|0|0";
     }
     void reviewing()
     {
@@ -167,7 +170,8 @@ private slots:
                             "('310101610001', 'B', 4, '310101', 61, 'B')"));
         exec(QStringLiteral("insert into tab_exer (A1, A15) values ('310101610001', :t)"),
              {{"t", QByteArray("{\\rtf1 question}")}});
-        exec(QStringLiteral("insert into tab_tx5 (A1, B1, B2, B3, [time]) values (61, '案例分析题', 2, 20, 1)"));
+        exec(QStringLiteral(
+            "insert into tab_tx5 (A1, B1, B2, B3, [time]) values (61, '案例分析题', 2, 20, 1)"));
 
         dialogs_.reset();
         ModalScript script;
@@ -180,7 +184,8 @@ private slots:
                 w.ui->SpeedButton2->click();
             })
             .on<TFrmExam>([&](TFrmExam& exam) {
-                seen = QStringList{exam.ExamMode == PaperMode::Old ? QStringLiteral("old") : QStringLiteral("new"),
+                seen = QStringList{exam.ExamMode == PaperMode::Old ? QStringLiteral("old")
+                                                                   : QStringLiteral("new"),
                                    exam.PaperTable, exam.UsedTime, QString::number(exam.PaperScore)}
                            .join(u'|');
                 line = exam.ui->Label7->text();

@@ -4,16 +4,16 @@
 #include "exam/uexam.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/desktop/modal.h"
 #include "practice/answer.h"
 #include "practice/questionpanel.h"
+#include "practice/ubj.h"
 #include "shell/common.h"
 #include "shell/dm.h"
 #include "shell/udlg.h"
-#include "practice/ubj.h"
 #include "support/fakes.h"
 #include "support/modalscript.h"
 #include "support/tempbank.h"
-#include "platform/desktop/modal.h"
 #include "ui_ubj.h"
 #include "ui_udlg.h"
 #include "ui_uexam.h"
@@ -673,7 +673,9 @@ private slots:
                 exam_->KZTimeCounter1Timer();
                 QTest::qWait(1200);
                 undecided = exam_->ExamMode == PaperMode::New && tableExists(table_) && dlg.isVisible();
-                (button == 1 ? dlg.ui->fcShapeBtn1 : button == 2 ? dlg.ui->fcShapeBtn2 : dlg.ui->fcShapeBtn3)
+                (button == 1   ? dlg.ui->fcShapeBtn1
+                 : button == 2 ? dlg.ui->fcShapeBtn2
+                               : dlg.ui->fcShapeBtn3)
                     ->click();
             });
         if (button == 3) script.answerMessage(QMessageBox::Ok);
@@ -705,7 +707,9 @@ private slots:
             dlg.ui->fcShapeBtn2->setFocus();
             QTest::keyClick(dlg.ui->fcShapeBtn2, Qt::Key_Space);
         });
-        QCOMPARE(ShowDlg(QStringLiteral("提示"), QStringLiteral("确定要交卷吗？"), 2, 0, QStringLiteral("Exam")), 2);
+        QCOMPARE(
+            ShowDlg(QStringLiteral("提示"), QStringLiteral("确定要交卷吗？"), 2, 0, QStringLiteral("Exam")),
+            2);
         bool firstHasFocus = false;
         script
             .on<TFrmExam>([&](TFrmExam& e) {
@@ -713,14 +717,16 @@ private slots:
                 e.ui->epEfTrBtn3->click();
             })
             .on<TFrmDlg>([&](TFrmDlg& dlg) {
-                firstHasFocus = dlg.focusWidget() == dlg.ui->fcShapeBtn1 && dlg.defaultButton() == dlg.ui->fcShapeBtn1;
+                firstHasFocus =
+                    dlg.focusWidget() == dlg.ui->fcShapeBtn1 && dlg.defaultButton() == dlg.ui->fcShapeBtn1;
                 QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, Qt::Key(key));
             })
             .on<TFrmExam>([](TFrmExam& e) { e.ui->epEfTrBtn7->click(); });
         runExam(script);
         QVERIFY(firstHasFocus);
         QVERIFY(tableExists(table_));
-        QCOMPARE(count(QStringLiteral("tab_cj"), QStringLiteral("A1='%1' and A6 is not null").arg(table_)), 1);
+        QCOMPARE(count(QStringLiteral("tab_cj"), QStringLiteral("A1='%1' and A6 is not null").arg(table_)),
+                 1);
     }
 };
 

@@ -5,8 +5,8 @@
 #include "shell/dm.h"
 #include "shell/start.h"
 #include "shell/startup.h"
-#include "shell/uprogress.h"
 #include "shell/udlg.h"
+#include "shell/uprogress.h"
 #include "support/fakes.h"
 #include "support/modalscript.h"
 #include "support/tempbank.h"
@@ -71,7 +71,8 @@ private slots:
             auto* exam = qobject_cast<TFrmExam*>(&d);
             if (!exam) return 0;
             exam->show();
-            seen = (exam->ExamMode == PaperMode::New ? QStringLiteral("new") : QStringLiteral("old")) + u'|' + exam->PaperTable + u'|' + exam->PaperName;
+            seen = (exam->ExamMode == PaperMode::New ? QStringLiteral("new") : QStringLiteral("old")) + u'|' +
+                   exam->PaperTable + u'|' + exam->PaperName;
             rows = DM1->Cn1Query_exam.recordCount();
             // Numbered by type, then by key; nothing answered yet in this paper.
             db::Recordset& paper = DM1->Cn1Query_exam;
@@ -105,10 +106,14 @@ private slots:
     {
         QTest::addColumn<QString>("breakIt");
         QTest::addColumn<QString>("message");
-        QTest::newRow("table cannot be made") << "create view tab_exam1 as select 1 as x" << "建立数据表时发生错误！";
-        QTest::newRow("no candidates") << "delete from tab_answ" << "没有发现题目！";
-        QTest::newRow("drawing fails") << "drop table tab_exer" << "提取数据时发生错误！";
-        QTest::newRow("nothing drawn") << "update tab_tx1 set B2=0" << "无法打开试卷！";
+        QTest::newRow("table cannot be made") << "create view tab_exam1 as select 1 as x"
+                                              << "建立数据表时发生错误！";
+        QTest::newRow("no candidates") << "delete from tab_answ"
+                                       << "没有发现题目！";
+        QTest::newRow("drawing fails") << "drop table tab_exer"
+                                       << "提取数据时发生错误！";
+        QTest::newRow("nothing drawn") << "update tab_tx1 set B2=0"
+                                       << "无法打开试卷！";
     }
     void generationFailures()
     {
@@ -118,8 +123,10 @@ private slots:
         QStringList shown;
         bool examShown = false;
         dialogs_->answerDialog([&](QDialog& d) {
-            if (qobject_cast<TFrmExam*>(&d)) examShown = true;
-            else if (auto* dlg = qobject_cast<TFrmDlg*>(&d)) shown << dlg->ui->Label1->text() + u'/' + dlg->ui->fcLabel1->text();
+            if (qobject_cast<TFrmExam*>(&d))
+                examShown = true;
+            else if (auto* dlg = qobject_cast<TFrmDlg*>(&d))
+                shown << dlg->ui->Label1->text() + u'/' + dlg->ui->fcLabel1->text();
             return 1;
         });
         FrmStart->ShockwaveFlash1FSCommand(QStringLiteral("mnks"), QString());

@@ -6,6 +6,7 @@
 #include "support/fakes.h"
 #include "support/tempbank.h"
 
+#include <QSet>
 #include <QTest>
 
 class TestPaperGen : public QObject {
@@ -125,8 +126,19 @@ private slots:
         dm_->Cn1Query_tm.open(QStringLiteral("select * from tab_answ where ") + CandidateFilter(5) +
                               QStringLiteral(" (f1 <> 1) order by E3"));
         const QString condition = DrawQuestions(dm_->Cn1Query_tm, 64, 3, QStringLiteral("05"));
-        QCOMPARE(condition.count(QStringLiteral("a.A1=")), 3);
-        QCOMPARE(condition.count(QStringLiteral(" or ")), 2);
+        // Three distinct keys, each an eligible question of the type and part.
+        QStringList keys;
+        for (const QString& term : condition.split(QStringLiteral(" or ")))
+            keys << term.section(u'\'', 1, 1);
+        QCOMPARE(keys.size(), 3);
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 3);
+        for (const QString& key : keys)
+            QCOMPARE(dm_->ADOCn1
+                         .scalar(QStringLiteral("select count(*) from tab_answ where A1=:k and A13=64 and "
+                                                "A10 like '05%' and f1<>1"),
+                                 {{"k", key}})
+                         .toInt(),
+                     1);
         QVERIFY(DrawQuestions(dm_->Cn1Query_tm, 64, 3, QStringLiteral("99")).isEmpty());
     }
 

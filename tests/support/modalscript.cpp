@@ -70,7 +70,9 @@ void ModalScript::poll()
     if (idle_.elapsed() > timeoutMs_ && top) {
         timedOut_ = true;
         log << QStringLiteral("timed out at ") + QString::fromLatin1(top->metaObject()->className());
-        if (auto* d = qobject_cast<QDialog*>(top)) d->done(0);
-        else top->close();
+        if (auto* d = qobject_cast<QDialog*>(top))
+            d->done(0);
+        else
+            top->close();
     }
 }

@@ -62,12 +62,13 @@ QMessageBox::StandardButton messageBox(QWidget* parent, QMessageBox::Icon icon, 
     if (messageHandler()) return messageHandler()({icon, title, text, buttons});
     QMessageBox box(icon, title, text, buttons, parent);
     // The program speaks Chinese; so do its system message boxes.
-    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
-        {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是"},
-        {QMessageBox::No, "否"},   {QMessageBox::Close, "关闭"}};
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {{QMessageBox::Ok, "确定"},
+                                                                            {QMessageBox::Cancel, "取消"},
+                                                                            {QMessageBox::Yes, "是"},
+                                                                            {QMessageBox::No, "否"},
+                                                                            {QMessageBox::Close, "关闭"}};
     for (const auto& [button, caption] : captions)
-        if (QAbstractButton* b = box.button(button))
-            b->setText(QString::fromUtf8(caption));
+        if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(caption));
     // The program's own pictures; plain buttons without the style's tick and cross glyphs.
     const QPixmap picture = messageIcons().value(icon);
     if (!picture.isNull()) box.setIconPixmap(picture);
