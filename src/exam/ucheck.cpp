@@ -113,18 +113,8 @@ void TFrmCheck::epEfTrBtn1Click()
     const QString used = cj.text(QStringLiteral("D2"));
     const double score = cj.number(QStringLiteral("A6"));
     FrmProgress->SetNotice(QStringLiteral("正在提取数据..."));
-    std::unique_ptr<TFrmExam> exam(new TFrmExam);
-    FrmExam = exam.get();
-    struct Forget {
-        ~Forget()
-        {
-            FrmExam = nullptr;
-            FrmProgress->HideNotice();
-        }
-    } forget;
-    exam->SetUpExam(table, name, PaperMode::Old, score, used);
     // The records step aside while the paper is reviewed and come back with fresh totals.
-    if (exam->OpenPaper()) ExecFrom(this, *exam);
+    RunExam(this, table, name, PaperMode::Old, score, used);
 }
 
 void TFrmCheck::SpeedButton4Click()

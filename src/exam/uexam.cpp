@@ -54,6 +54,22 @@ void hideNotice()
 
 } // namespace
 
+void RunExam(QWidget* opener, const QString& paperTable, const QString& paperName, PaperMode mode,
+             double score, const QString& usedTime)
+{
+    std::unique_ptr<TFrmExam> exam(new TFrmExam);
+    FrmExam = exam.get();
+    struct Forget {
+        ~Forget()
+        {
+            FrmExam = nullptr;
+            if (FrmProgress) FrmProgress->HideNotice();
+        }
+    } forget;
+    exam->SetUpExam(paperTable, paperName, mode, score, usedTime);
+    if (!ProgramEnding() && exam->OpenPaper()) ExecFrom(opener, *exam);
+}
+
 TFrmExam::TFrmExam(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFrmExam>()), sheet_(new AnswerSheet), cover_(nullptr),
       coverText_(nullptr), ticks_(new QTimer(this))

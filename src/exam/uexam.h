@@ -111,3 +111,10 @@ private:
 };
 
 extern TFrmExam* FrmExam;
+
+// Runs a paper in a new exam window, kept in FrmExam while it is open: set-up (a new paper is
+// drawn), opening, and the window's modal loop, from opener, which steps aside meanwhile (null:
+// the main window). The progress notice is gone afterwards. Nothing shows when the paper
+// cannot be set up or opened (the program then ends after its message).
+void RunExam(QWidget* opener, const QString& paperTable, const QString& paperName, PaperMode mode,
+             double score, const QString& usedTime);

@@ -171,18 +171,8 @@ void TFrmStart::mnks(int kind)
         EndProgram();
         return;
     }
-    std::unique_ptr<TFrmExam> exam(new TFrmExam);
-    FrmExam = exam.get();
-    struct Forget {
-        ~Forget()
-        {
-            FrmExam = nullptr;
-            FrmProgress->HideNotice();
-        }
-    } forget;
     FrmProgress->SetNotice(QStringLiteral("正在整理数据..."));
-    exam->SetUpExam(slot.table, name, PaperMode::New, 0, QStringLiteral("0:00:00"));
-    if (!ProgramEnding() && exam->OpenPaper()) ExecMenuWindow(*exam);
+    RunExam(nullptr, slot.table, name, PaperMode::New, 0, QStringLiteral("0:00:00"));
 }
 
 void TFrmStart::QuitCheck()
