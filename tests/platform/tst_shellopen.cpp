@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -119,7 +121,8 @@ private slots:
         QVERIFY(seen.isViewer);
         QCOMPARE(seen.windowTitle, QStringLiteral("安全生产法律法规学习汇编"));
         QCOMPARE(seen.caption, QStringLiteral("安全生产法律法规学习汇编"));
-        QVERIFY2(seen.text.contains(QStringLiteral("第一条 为了加强安全生产工作，制定本法。")), qPrintable(seen.text));
+        QVERIFY2(seen.text.contains(QStringLiteral("第一条 为了加强安全生产工作，制定本法。")),
+                 qPrintable(seen.text));
         QCOMPARE(seen.closeText, QStringLiteral("关闭"));
         QCOMPARE(dialogs.unanswered(), 0);
     }
@@ -197,6 +200,36 @@ private slots:
         QVERIFY(!viewer.openPage(root_ + "notes.odt"));
     }
 
+    // Pages written for browsers keep their colours and stay readable: custom properties are
+    // resolved, a style sheet linked without a type is read, and white text meant for a band
+    // the engine cannot draw (a gradient on a header) does not vanish on white.
+    void browserPagesStayReadable()
+    {
+        writeFile(
+            root_ + "htm/styled.htm",
+            "<html><head><meta charset=\"utf-8\"><title>样式</title>"
+            "<link rel=\"stylesheet\" href=\"styled.css\">"
+            "<style>:root { --teal: #0f5e6e; --band: var(--teal); }\n"
+            "header { background: linear-gradient(135deg, var(--band), #2f8fb0); color: #fff; }\n"
+            ".k { color: var(--teal); } .m { color: var(--missing, #123456); }</style></head>"
+            "<body><header><h1>顶部标题</h1></header>"
+            "<p><span class=\"k\">条文编号</span> <em>重点内容</em> <span class=\"m\">备用颜色</span></p>"
+            "</body></html>");
+        writeFile(root_ + "htm/styled.css", "em { color: #8a3b2f; }\n");
+        desktop::PageViewer viewer;
+        QVERIFY(viewer.openPage(root_ + "htm/styled.htm"));
+        QTextDocument* doc = viewer.browser()->document();
+        const auto colourOf = [doc](const char* text) {
+            QTextCursor c = doc->find(QString::fromUtf8(text));
+            return c.isNull() ? QColor() : c.charFormat().foreground().color();
+        };
+        QCOMPARE(colourOf("条文编号"), QColor("#0f5e6e"));
+        QCOMPARE(colourOf("重点内容"), QColor("#8a3b2f"));
+        QCOMPARE(colourOf("备用颜色"), QColor("#123456"));
+        QVERIFY(colourOf("顶部标题") != QColor(Qt::white));
+        QVERIFY(doc->toPlainText().contains(QStringLiteral("顶部标题")));
+    }
+
     // The viewer fits small screens: never larger than the screen it is on.
     void viewerFitsTheScreen()
     {
@@ -214,12 +247,14 @@ private slots:
     {
         QTemporaryDir bin;
         const QString b = bin.path() + u'/';
-        writeFile(b + "xdg-open", "#!/bin/sh\nPATH=/usr/bin:/bin\ntouch \"$(dirname \"$0\")/opened\"\n", true);
-        // query default TYPE: names an application only for the type written in 'known'.
-        writeFile(b + "xdg-mime",
-                  "#!/bin/sh\nPATH=/usr/bin:/bin\n[ \"$1 $2\" = \"query default\" ] || exit 1\n"
-                  "[ \"$3\" = \"$(cat \"$(dirname \"$0\")/known\" 2>/dev/null)\" ] && echo fake.desktop\nexit 0\n",
+        writeFile(b + "xdg-open", "#!/bin/sh\nPATH=/usr/bin:/bin\ntouch \"$(dirname \"$0\")/opened\"\n",
                   true);
+        // query default TYPE: names an application only for the type written in 'known'.
+        writeFile(
+            b + "xdg-mime",
+            "#!/bin/sh\nPATH=/usr/bin:/bin\n[ \"$1 $2\" = \"query default\" ] || exit 1\n"
+            "[ \"$3\" = \"$(cat \"$(dirname \"$0\")/known\" 2>/dev/null)\" ] && echo fake.desktop\nexit 0\n",
+            true);
         const QByteArray oldPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(bin.path())); // only the stand-ins
         auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });

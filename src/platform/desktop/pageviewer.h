@@ -8,13 +8,16 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class QSizeGrip;
 class QTextBrowser;
 
 namespace desktop {
 
 // A borderless window with a title strip (the page's title), the page, and the buttons
 // "返回" and "关闭". Links to pages are followed inside the viewer; anything else (web
-// addresses, mail, other kinds of file) is handed to the desktop.
+// addresses, mail, other kinds of file) is handed to the desktop. Pages written for browsers
+// are brought down to what Qt's rich-text engine reads (custom properties resolved, gradients
+// as their first colour, style sheets linked without a type read), so they stay readable.
 class PageViewer : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +35,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void followLink(const QUrl& link);
@@ -43,6 +47,7 @@ private:
     QTextBrowser* browser_;
     QPushButton* back_;
     QPushButton* close_;
+    QSizeGrip* grip_;
     QPoint dragFrom_;
     bool dragging_ = false;
 };
