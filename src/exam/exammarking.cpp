@@ -122,15 +122,19 @@ QString TypeLine(int kind, int typeCode)
 
 void DiscardQuestion(db::Recordset& paper, bool discard)
 {
+    // Paper row and bank row change together.
+    db::Transaction discarding(paper.connection());
     const QString key = paper.text(QStringLiteral("A1"));
     paper.setValue(QStringLiteral("F1"), discard ? 1 : 0);
     paper.setValue(QStringLiteral("E2"), discard ? QStringLiteral("zero") : QString());
     paper.post();
     db::Recordset& bank = DM1->ADOQuery3;
     bank.open(QStringLiteral("select * from tab_answ where a1=") + db::quoted(key));
-    if (bank.isEmpty()) return;
-    bank.setValue(QStringLiteral("F1"), discard ? 1 : 0);
-    // Undoing keeps the bank row's "zero": only the paper row forgets it.
-    if (discard) bank.setValue(QStringLiteral("E2"), QStringLiteral("zero"));
-    bank.post();
+    if (!bank.isEmpty()) {
+        bank.setValue(QStringLiteral("F1"), discard ? 1 : 0);
+        // Undoing keeps the bank row's "zero": only the paper row forgets it.
+        if (discard) bank.setValue(QStringLiteral("E2"), QStringLiteral("zero"));
+        bank.post();
+    }
+    discarding.commit();
 }

@@ -2,6 +2,7 @@
 
 #include "common.h"
 #include "platform/db/sqltext.h"
+#include "platform/db/transaction.h"
 #include "platform/system/clock.h"
 #include "schema.h"
 
@@ -115,19 +116,22 @@ QString percentText(qint64 total, qint64 wrong)
 
 void TDM1::AddStudyTime(const QString& elapsed)
 {
-    Cn1Table_rz.openIfClosed();
-    if (Cn1Table_rz.locate(QStringLiteral("A1"), platform::today())) {
-        Cn1Table_rz.edit();
-        Cn1Table_rz.setValue(QStringLiteral("A4"), percentText(Cn1Table_rz.integer(QStringLiteral("A2")),
-                                                               Cn1Table_rz.integer(QStringLiteral("A3"))));
-        const int64_t total = TimeToSeconds(Cn1Table_rz.text(QStringLiteral("D1"))) + TimeToSeconds(elapsed);
-        Cn1Table_rz.setValue(QStringLiteral("D1"), SecondsToTime(total));
-        Cn1Table_rz.post();
-    }
-    // Every chapter's overall score, in one transaction: one durable write, not one per row.
-    Cn1Table_kmmc.openIfClosed();
-    ADOCn1.begin();
+    // The day's time and every chapter's overall score land together: one durable write, not
+    // one per row.
+    db::Transaction adding(ADOCn1);
     try {
+        Cn1Table_rz.openIfClosed();
+        if (Cn1Table_rz.locate(QStringLiteral("A1"), platform::today())) {
+            Cn1Table_rz.edit();
+            Cn1Table_rz.setValue(QStringLiteral("A4"),
+                                 percentText(Cn1Table_rz.integer(QStringLiteral("A2")),
+                                             Cn1Table_rz.integer(QStringLiteral("A3"))));
+            const int64_t total =
+                TimeToSeconds(Cn1Table_rz.text(QStringLiteral("D1"))) + TimeToSeconds(elapsed);
+            Cn1Table_rz.setValue(QStringLiteral("D1"), SecondsToTime(total));
+            Cn1Table_rz.post();
+        }
+        Cn1Table_kmmc.openIfClosed();
         for (Cn1Table_kmmc.first(); !Cn1Table_kmmc.eof(); Cn1Table_kmmc.next()) {
             const QString c6 = percentText(Cn1Table_kmmc.integer(QStringLiteral("D1")),
                                            Cn1Table_kmmc.integer(QStringLiteral("D2")));
@@ -137,11 +141,15 @@ void TDM1::AddStudyTime(const QString& elapsed)
                 Cn1Table_kmmc.post();
             }
         }
-        ADOCn1.commit();
+        adding.commit();
     } catch (...) {
-        Cn1Table_kmmc.cancel();
-        ADOCn1.rollback();
-        Cn1Table_kmmc.requery(); // drop what the rolled-back posts left in memory
+        // Drop what the rolled-back posts left in memory.
+        adding.rollback();
+        for (db::Table* t : {&Cn1Table_rz, &Cn1Table_kmmc}) {
+            if (!t->isOpen()) continue;
+            t->cancel();
+            t->requery();
+        }
         throw;
     }
 }
