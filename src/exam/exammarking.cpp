@@ -47,25 +47,33 @@ int CountUnanswered(const QString& paperTable)
 
 bool RecordExamAnswer(db::Recordset& paper, const QString& answer)
 {
-    // The paper row, the bank row and every figure the answer counts in land together.
-    db::Transaction answering(paper.connection());
-    if (answer.isEmpty()) {
-        paper.setValue(QStringLiteral("E2_1"), QString());
+    try {
+        // The paper row, the bank row and every figure the answer counts in land together.
+        db::Transaction answering(paper.connection());
+        if (answer.isEmpty()) {
+            paper.setValue(QStringLiteral("E2_1"), QString());
+            paper.post();
+            answering.commit();
+            return false;
+        }
+        if (answer != paper.text(QStringLiteral("E2_1"))) {
+            CountAnswer(paper, answer);
+            UpdateBankAnswer(paper.text(QStringLiteral("A1")), answer);
+        }
+        // Written even when unchanged, as the paper row follows this paper's answers.
+        paper.setValue(QStringLiteral("E2_1"), answer);
+        paper.setValue(QStringLiteral("E2"), answer);
+        paper.setValue(QStringLiteral("E1"), platform::today());
         paper.post();
         answering.commit();
-        return false;
+        return true;
+    } catch (...) {
+        // Nothing of it was stored: paper, bank row and figures show the stored rows again.
+        paper.refreshRow();
+        if (DM1->Cn1Query_tm.isOpen()) DM1->Cn1Query_tm.refreshRow();
+        DM1->ForgetUnsavedFigures();
+        throw;
     }
-    if (answer != paper.text(QStringLiteral("E2_1"))) {
-        CountAnswer(paper, answer);
-        UpdateBankAnswer(paper.text(QStringLiteral("A1")), answer);
-    }
-    // Written even when unchanged, as the paper row follows this paper's answers.
-    paper.setValue(QStringLiteral("E2_1"), answer);
-    paper.setValue(QStringLiteral("E2"), answer);
-    paper.setValue(QStringLiteral("E1"), platform::today());
-    paper.post();
-    answering.commit();
-    return true;
 }
 
 void UpdateBankAnswer(const QString& key, const QString& answer)

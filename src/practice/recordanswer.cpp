@@ -79,7 +79,7 @@ void RecordAnswer(db::Recordset& list, const QuestionPanel& panel, int recordNum
         return;
     }
 
-    {
+    try {
         // The answer, its row and every figure it counts in land together or not at all.
         db::Transaction answering(list.connection());
         list.edit();
@@ -92,6 +92,12 @@ void RecordAnswer(db::Recordset& list, const QuestionPanel& panel, int recordNum
         }
         list.post();
         answering.commit();
+    } catch (...) {
+        // Nothing of it was stored: the list and the figures show the stored rows again, and
+        // the list stays browsable.
+        list.refreshRow();
+        DM1->ForgetUnsavedFigures();
+        throw;
     }
 
     const CellState state = IsRightAnswer(list.text(QStringLiteral("E2_1")), correct) ? CellRight : CellWrong;

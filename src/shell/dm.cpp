@@ -143,14 +143,18 @@ void TDM1::AddStudyTime(const QString& elapsed)
         }
         adding.commit();
     } catch (...) {
-        // Drop what the rolled-back posts left in memory.
         adding.rollback();
-        for (db::Table* t : {&Cn1Table_rz, &Cn1Table_kmmc}) {
-            if (!t->isOpen()) continue;
-            t->cancel();
-            t->requery();
-        }
+        ForgetUnsavedFigures();
         throw;
+    }
+}
+
+void TDM1::ForgetUnsavedFigures()
+{
+    for (db::Table* t : {&Cn1Table_rz, &Cn1Table_kmmc, &Cn1Table_fgmc}) {
+        if (!t->isOpen()) continue;
+        t->cancel();
+        t->requery();
     }
 }
 

@@ -62,6 +62,9 @@ public:
     void CountLawAnswer(const QString& articleList, const QString& keyPointList, const QString& headingList,
                         int firstEver, int wrong);
 
+    // After a rolled-back answer: the statistics tables show what is stored again.
+    void ForgetUnsavedFigures();
+
     // Builds "('a','b')" from codes for CountLawAnswer, quoting each code safely.
     static QString CodeList(const QStringList& codes);
 

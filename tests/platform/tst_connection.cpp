@@ -67,6 +67,46 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::Error, cn.open(cs(junk.fileName(), {})));
     }
 
+    // A file that is not a bank of this password is refused and left exactly as it was: an
+    // empty file, a database without the gate, a file that is no database.
+    void refusedFilesAreNotWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("zero-length file") << "empty";
+        QTest::newRow("database without the gate") << "plain";
+        QTest::newRow("no database") << "junk";
+    }
+    void refusedFilesAreNotWritten()
+    {
+        QFETCH(QString, kind);
+        TempBank place;
+        const QString path = place.scratch(QStringLiteral("other.mdb"));
+        if (kind == u"plain") {
+            db::Connection maker;
+            db::Connection::create(path, QString());
+            maker.open(cs(path, {}));
+            maker.execute(QStringLiteral("create table t (a integer)"));
+            maker.close();
+            QFile::remove(path + QStringLiteral("-wal"));
+            QFile::remove(path + QStringLiteral("-shm"));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (kind == u"junk") f.write(QByteArray(4096, 'x'));
+        }
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        db::Connection cn;
+        QVERIFY_THROWS_EXCEPTION(db::Error, cn.open(cs(path, QString::fromLatin1(schema::BankPassword))));
+        QVERIFY(!cn.isOpen());
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytes);
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    }
+
     void durableSettings()
     {
         TempBank bank;

@@ -10,6 +10,7 @@
 #include "support/tempbank.h"
 #include "ui_udlg.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -225,6 +226,48 @@ private slots:
         QCOMPARE(l.headings, QStringLiteral("('01','01')"));
         dm_->Cn1Query_tm.setRecNo(2);
         QVERIFY(BuildLawLists(dm_->Cn1Query_tm).articles.isEmpty());
+    }
+
+    // An answer whose row cannot be stored (here a trigger stands for a full disk or a
+    // constraint) leaves every table as it was, the list browsable on the stored row, and
+    // the next answer counts once.
+    void failedAnswerLandsNowhere()
+    {
+        dm_->ADOCn1.execute(QStringLiteral("create trigger refuse_d before update of E2 on tab_answ when "
+                                           "new.E2 = 'D' begin select raise(abort, 'disk I/O error'); end"));
+        answer(QStringLiteral("B"), RecordNavigate, 2); // a first answer: the day's log row exists
+        const QVariantList before{rz("A2"), rz("A3"), rz("B1"), rz("B2"),
+                                  dm_->ADOCn1.scalar(QStringLiteral("select D1 from tab_kmmc where C1='3'")),
+                                  law("tab_fgmc", "010101", "q2")};
+        QVERIFY_THROWS_EXCEPTION(db::Error, answer(QStringLiteral("D")));
+        const QVariantList after{rz("A2"), rz("A3"), rz("B1"), rz("B2"),
+                                 dm_->ADOCn1.scalar(QStringLiteral("select D1 from tab_kmmc where C1='3'")),
+                                 law("tab_fgmc", "010101", "q2")};
+        QCOMPARE(after, before);
+        QVERIFY(col("E2").isNull());
+        QCOMPARE(col("E3").toInt(), 0);
+        db::Recordset& list = dm_->Cn1Query_tm;
+        QCOMPARE(list.state(), db::Recordset::State::Browse);
+        QCOMPARE(list.text(QStringLiteral("E2_1")), QString());
+        answer(QStringLiteral("A")); // the learner answers again: counted once
+        QCOMPARE(rz("A2"), before[0].toInt() + 1);
+        QCOMPARE(rz("A3"), before[1].toInt() + 1);
+        QCOMPARE(col("E2").toString(), QStringLiteral("A"));
+        QCOMPARE(dm_->ADOCn1.scalar(QStringLiteral("select D1 from tab_kmmc where C1='3'")).toInt(),
+                 before[4].toInt() + 1);
+        // The figures held in memory agree with the stored ones.
+        dm_->Cn1Table_rz.locate(QStringLiteral("A1"), QDate(2026, 12, 11));
+        QCOMPARE(int(dm_->Cn1Table_rz.integer(QStringLiteral("A2"))), rz("A2"));
+    }
+
+    // The fill-in box holds no more than the answer column does.
+    void fillInAnswerFitsItsColumn()
+    {
+        panel_->setPage(PageFill);
+        auto* box = panel_->findChild<QLineEdit*>(QStringLiteral("FlatEdit1"));
+        QVERIFY(box);
+        box->insert(QString(120, u'填')); // typed or pasted
+        QCOMPARE(box->text().size(), 100);
     }
 };
 

@@ -100,33 +100,43 @@ void Connection::openFile(const QString& path, const QString& password)
     path_ = path;
     connectionString_.clear();
     try {
+        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_extended_result_codes(db_, 1);
+        // The gate is read before anything is written: a file that is not a database, or a
+        // database that is not a bank of this password, is refused untouched.
+        checkGate(password);
         configure();
-        const QByteArray gate = GateTable;
-        if (tableExists(QString::fromLatin1(gate))) {
-            sqlite3_stmt* st = prepare(QStringLiteral("select salt, hash from sys_gate"));
-            bool row = false;
-            step(st, &row);
-            bool ok = false;
-            if (row) {
-                const QByteArray salt(static_cast<const char*>(sqlite3_column_blob(st, 0)),
-                                      sqlite3_column_bytes(st, 0));
-                const QByteArray hash(static_cast<const char*>(sqlite3_column_blob(st, 1)),
-                                      sqlite3_column_bytes(st, 1));
-                ok = passwordHash(salt, password) == hash;
-            }
-            sqlite3_reset(st);
-            if (!ok) throw Error(QStringLiteral("Not a valid password."));
-        }
     } catch (...) {
         close();
         throw;
     }
 }
 
+void Connection::checkGate(const QString& password)
+{
+    const QByteArray gate = GateTable;
+    if (!tableExists(QString::fromLatin1(gate))) {
+        // Only a file without a password (an update file) may lack the gate.
+        if (!password.isEmpty()) throw Error(QStringLiteral("Not a valid password."));
+        return;
+    }
+    sqlite3_stmt* st = prepare(QStringLiteral("select salt, hash from sys_gate"));
+    bool row = false;
+    step(st, &row);
+    bool ok = false;
+    if (row) {
+        const QByteArray salt(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                              sqlite3_column_bytes(st, 0));
+        const QByteArray hash(static_cast<const char*>(sqlite3_column_blob(st, 1)),
+                              sqlite3_column_bytes(st, 1));
+        ok = passwordHash(salt, password) == hash;
+    }
+    sqlite3_reset(st);
+    if (!ok) throw Error(QStringLiteral("Not a valid password."));
+}
+
 void Connection::configure()
 {
-    sqlite3_busy_timeout(db_, 5000);
-    sqlite3_extended_result_codes(db_, 1);
     jet::registerFunctions(db_);
     // Reading the journal mode is the first read of the file: a file that is not a
     // database fails here.

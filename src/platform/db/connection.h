@@ -88,6 +88,8 @@ public:
 private:
     struct Cached;
     void configure();
+    // Refuses (without writing) a file whose password gate does not admit the password.
+    void checkGate(const QString& password);
     void addZeroLengthGuards(const jet::CreatedTable& created);
 
     sqlite3* db_ = nullptr;

@@ -463,6 +463,15 @@ void Recordset::cancel()
     emit dataChanged();
 }
 
+void Recordset::refreshRow()
+{
+    cancel();
+    const int64_t row = isOpen() && canModify() ? currentRow() : -1;
+    if (row < 0) return;
+    readBack(size_t(row));
+    emit dataChanged();
+}
+
 void Recordset::readBack(size_t storeRow)
 {
     QStringList cols;

@@ -83,6 +83,9 @@ public:
     void append();
     void post(); // writes the buffer to the base table; stays in Edit/Insert if that fails
     void cancel();
+    // Cancels an edit and reads the current row again from its table, so that it shows what is
+    // stored (after a transaction that wrote it was rolled back).
+    void refreshRow();
     void remove(); // deletes the current row from the base table
 
     // Filter in ADO syntax; record numbers then count within it.
