@@ -2,6 +2,7 @@
 #include "platform/desktop/modal.h"
 #include "platform/desktop/singleinstance.h"
 #include "shell/startup.h"
+#include "shell/windowkit.h"
 
 #include <QApplication>
 
@@ -17,18 +18,11 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            report(QString::fromUtf8(e.what()));
+            ReportFailure(QString::fromUtf8(e.what()));
         } catch (...) {
-            report(QStringLiteral("未知错误"));
+            ReportFailure(QString());
         }
         return false;
-    }
-
-private:
-    static void report(const QString& detail)
-    {
-        desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"),
-                            QStringLiteral("操作未能完成。\n\n") + detail);
     }
 };
 
@@ -38,8 +32,7 @@ int main(int argc, char* argv[])
 {
     PrepdeskApplication app(argc, argv);
     desktop::SingleInstance single(QStringLiteral("Orvanta"));
-    if (!StartProgram(&single))
-        return 0;
+    if (!StartProgram(&single)) return 0;
     const int rc = app.exec();
     StopProgram();
     return rc;

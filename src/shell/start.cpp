@@ -177,6 +177,18 @@ void TFrmStart::mnks(int kind)
 
 void TFrmStart::QuitCheck()
 {
+    // Quitting always works: a plan or log that cannot be read (a damaged bank) is no reason
+    // to keep the learner in the program.
+    bool checked = false;
+    Guarded([&] {
+        PlanCheck();
+        checked = true;
+    })();
+    if (!checked) close();
+}
+
+void TFrmStart::PlanCheck()
+{
     db::Table& plan = DM1->Cn1Table_plan;
     plan.openIfClosed();
     plan.first();

@@ -42,6 +42,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The plan check itself; failures propagate.
+    void PlanCheck();
     bool shown_ = false;
 };
 

@@ -102,9 +102,28 @@ void EnableDragging(QWidget* window)
     window->installEventFilter(new DragFilter(window));
 }
 
+QString FailureText(const QString& detail)
+{
+    static const std::pair<const char*, const char*> known[] = {
+        {"locked", "题库正被其他程序使用，本次操作没有保存。请稍后再试。"},
+        {"busy", "题库正被其他程序使用，本次操作没有保存。请稍后再试。"},
+        {"disk is full", "磁盘已满，本次操作没有保存。请腾出磁盘空间后再试。"},
+        {"disk I/O error", "读写题库文件时出错，本次操作没有保存。"},
+        {"readonly", "题库文件是只读的，本次操作没有保存。"},
+        {"malformed", "题库文件已损坏，本次操作没有保存。"},
+        {"not a database", "题库文件已损坏，本次操作没有保存。"},
+        {"no such table", "题库文件缺少必要的数据，可能已损坏。"},
+        {"no such column", "题库文件缺少必要的数据，可能已损坏。"},
+        {"constraint failed", "输入的内容超出了题库允许的范围，本次操作没有保存。"},
+        {"not allowed when the object is closed", "题库已关闭，本次操作没有保存。"},
+    };
+    for (const auto& [words, text] : known)
+        if (detail.contains(QLatin1String(words), Qt::CaseInsensitive)) return QString::fromUtf8(text);
+    return QStringLiteral("操作未能完成。");
+}
+
 void ReportFailure(const QString& detail)
 {
-    QString text = QStringLiteral("操作未能完成。");
-    if (!detail.isEmpty()) text += QStringLiteral("\n\n") + detail;
-    desktop::messageBox(QApplication::activeWindow(), QMessageBox::Critical, QStringLiteral("错误"), text);
+    desktop::messageBox(QApplication::activeWindow(), QMessageBox::Critical, QStringLiteral("错误"),
+                        FailureText(detail));
 }

@@ -49,6 +49,9 @@ private:
 // the mouse to its parent); it is kept on the screen when released.
 void EnableDragging(QWidget* window);
 
+// What a failure of the question bank means for the learner, in the program's words, from
+// the engine's message (which is never shown as it is).
+QString FailureText(const QString& detail);
 // Reports a failure of a learner's action that no window handled, in the program's words.
 void ReportFailure(const QString& detail);
 

@@ -131,6 +131,19 @@ private slots:
         QCOMPARE(DM1->ADOCn1.isOpen(), !closes);
     }
 
+    // A damaged bank without its plan table: the learner is told in the program's words and
+    // the program quits all the same.
+    void quitWithoutPlanTable()
+    {
+        sql(QStringLiteral("drop table tab_plan"));
+        DM1->Cn1Table_plan.close();
+        FrmStart->ShockwaveFlash1FSCommand(QStringLiteral("quit"), QString());
+        QCOMPARE(dialogs_->messages().size(), size_t(1));
+        QCOMPARE(dialogs_->messages()[0].text, QStringLiteral("题库文件缺少必要的数据，可能已损坏。"));
+        QVERIFY(!FrmStart->isVisible());
+        QVERIFY(!DM1->ADOCn1.isOpen());
+    }
+
     void answerTimesAreSavedOnClose()
     {
         PaperKind = 3;
