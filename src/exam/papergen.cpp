@@ -193,9 +193,14 @@ DrawResult DrawPaper(int kind, const QString& table)
         tx.setTableName(types);
         tx.open();
     }
-    for (tx.first(); !tx.eof(); tx.next()) {
-        if (tx.integer(QStringLiteral("B2")) > 0)
-            FillPaperType(candidates, kind, table, int(tx.integer(QStringLiteral("A1"))));
+    {
+        // Every draw lands, or none: a paper is never left short.
+        db::Transaction drawing(DM1->ADOCn1);
+        for (tx.first(); !tx.eof(); tx.next()) {
+            if (tx.integer(QStringLiteral("B2")) > 0)
+                FillPaperType(candidates, kind, table, int(tx.integer(QStringLiteral("A1"))));
+        }
+        drawing.commit();
     }
     candidates.setFiltered(false);
     candidates.setFilter(QString());

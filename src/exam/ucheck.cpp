@@ -113,6 +113,14 @@ void TFrmCheck::epEfTrBtn1Click()
     const QString used = cj.text(QStringLiteral("D2"));
     const double score = cj.number(QStringLiteral("A6"));
     FrmProgress->SetNotice(QStringLiteral("正在提取数据..."));
+    // A score row whose paper is gone or empty (left by a failure of an earlier version) is
+    // said to be unusable; the learner stays in the records and may delete it.
+    if (!DM1->ADOCn1.tableExists(table) ||
+        DM1->ADOCn1.scalar(QStringLiteral("select count(*) from [") + table + u']').toInt() == 0) {
+        FrmProgress->HideNotice();
+        ShowDlg(QStringLiteral("错误"), QStringLiteral("无法打开试卷！"), 1, 2, QStringLiteral("NO"));
+        return;
+    }
     // The records step aside while the paper is reviewed and come back with fresh totals.
     RunExam(this, table, name, PaperMode::Old, score, used);
 }

@@ -160,12 +160,15 @@ void TFrmExam::SetUpExam(const QString& paperTable, const QString& paperName, Pa
     const int named = PaperKindOfName(paperName);
     Kind = mode == PaperMode::Old && named > 0 ? named : std::max(PaperKind, 1);
     if (mode != PaperMode::New) return;
+    // A paper that cannot be drawn goes with its score row: it could never be reviewed.
     try {
         if (DrawPaper(Kind, paperTable) == DrawResult::NoCandidates) {
+            DropPaperTable(paperTable);
             fail(QStringLiteral("没有发现题目！"));
             EndProgram();
         }
     } catch (const std::exception&) {
+        DropPaperTable(paperTable);
         fail(QStringLiteral("提取数据时发生错误！"));
         EndProgram();
     }
@@ -181,6 +184,8 @@ bool TFrmExam::OpenPaper()
         if (!paper().isEmpty()) return true;
     } catch (const std::exception&) {
     }
+    // A new paper that cannot be opened goes with its score row; a kept one stays.
+    if (taking) DropPaperTable(PaperTable);
     fail(QStringLiteral("无法打开试卷！"));
     EndProgram();
     return false;

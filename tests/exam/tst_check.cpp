@@ -7,12 +7,14 @@
 #include "shell/dm.h"
 #include "shell/start.h"
 #include "shell/startup.h"
+#include "shell/udlg.h"
 #include "shell/uprogress.h"
 #include "support/fakes.h"
 #include "support/menuwindow.h"
 #include "support/modalscript.h"
 #include "support/tempbank.h"
 #include "ui_ucheck.h"
+#include "ui_udlg.h"
 #include "ui_uexam.h"
 
 #include <QApplication>
@@ -214,6 +216,35 @@ private slots:
         QCOMPARE(boardBack, boardAfter);
         QCOMPARE(DM1->ADOCn1.tableExists(QStringLiteral("tab_exam1")), !belowLeast);
         QCOMPARE(scalar(QStringLiteral("select count(*) from tab_cj")), belowLeast ? 0 : 1);
+    }
+
+    // A score row whose paper is gone or empty (left by an earlier failure) cannot be
+    // reviewed: the learner is told so and stays in the records, the program goes on.
+    void brokenPaperIsNotReviewed_data()
+    {
+        QTest::addColumn<bool>("withTable");
+        QTest::newRow("table gone") << false;
+        QTest::newRow("table empty") << true;
+    }
+    void brokenPaperIsNotReviewed()
+    {
+        QFETCH(bool, withTable);
+        bank_->installPictures();
+        addPaper(1, 75, withTable);
+        QStringList shown;
+        bool stillOpen = false;
+        run([&](TFrmCheck& w) {
+            dialogs_->answerDialog([&](QDialog& d) {
+                if (auto* dlg = qobject_cast<TFrmDlg*>(&d)) shown << dlg->ui->fcLabel1->text();
+                return 1;
+            });
+            w.ui->SpeedButton2->click();
+            stillOpen = w.isVisible();
+        });
+        QCOMPARE(shown, QStringList{QStringLiteral("无法打开试卷！")});
+        QVERIFY(stillOpen);
+        QVERIFY(!ProgramEnding());
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tab_cj")), 1); // the learner may delete it
     }
 };
 

@@ -135,8 +135,9 @@ private slots:
         QVERIFY(ProgramEnding());
         QVERIFY(FrmExam == nullptr);
         QVERIFY(!FrmProgress->isVisible());
-        if (message == u"建立数据表时发生错误！") // nothing half-made is left behind
-            QCOMPARE(DM1->ADOCn1.scalar(QStringLiteral("select count(*) from tab_cj")).toInt(), 0);
+        // Nothing half-made is left behind: no score row, no paper table.
+        QCOMPARE(DM1->ADOCn1.scalar(QStringLiteral("select count(*) from tab_cj")).toInt(), 0);
+        QCOMPARE(DM1->ADOCn1.userTables().filter(QStringLiteral("tab_exam")), QStringList());
     }
 
     // The real loops: while the learner sits the paper, no busy cursor and no progress notice.
