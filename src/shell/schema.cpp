@@ -4,11 +4,22 @@
 
 namespace schema {
 
+namespace {
+// A value as it stands in a connection string: wrapped in double quotes (inner ones doubled)
+// when it holds a separator or a quote, so that a folder named "a;b" stays one value.
+QString connectionValue(const QString& value)
+{
+    if (!value.contains(u';') && !value.contains(u'"')) return value;
+    return u'"' + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+} // namespace
+
 QString connectionString(const QString& dataSource, const QString& password)
 {
-    QString pw = password.isEmpty() ? QStringLiteral("\"\"") : password;
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=") + dataSource +
-           QStringLiteral(";") + QStringLiteral("Mode=Share Deny None;Extended Properties=\"\";") +
+    QString pw = password.isEmpty() ? QStringLiteral("\"\"") : connectionValue(password);
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=") +
+           connectionValue(dataSource) + QStringLiteral(";") +
+           QStringLiteral("Mode=Share Deny None;Extended Properties=\"\";") +
            QStringLiteral("Locale Identifier=2052;Persist Security Info=False;") +
            QStringLiteral("Jet OLEDB:System database=\"\";Jet OLEDB:Registry Path=\"\";") +
            QStringLiteral("Jet OLEDB:Database Password=") + pw + QStringLiteral(";") +

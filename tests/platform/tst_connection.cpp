@@ -3,6 +3,7 @@
 #include "shell/schema.h"
 #include "support/tempbank.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -27,6 +28,31 @@ private slots:
         QCOMPARE(parsed.dataSource, QStringLiteral("/p/data/QB51846.mdb"));
         QCOMPARE(parsed.password, QStringLiteral("k3m9q2w7zt5rx8vb1nd6"));
         QCOMPARE(db::ConnectionString::parse(cs(QStringLiteral("/u.mdb"), {})).password, QString());
+    }
+
+    // A program folder whose path holds a separator or a quote still names its bank, and the
+    // bank opens.
+    void pathsWithSeparators_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("semicolon") << "a;b";
+        QTest::newRow("quote") << "say \"hi\"";
+        QTest::newRow("equals and semicolon") << "x=1;y=2";
+    }
+    void pathsWithSeparators()
+    {
+        QFETCH(QString, folder);
+        TempBank bank;
+        QDir place(bank.scratch(QString()));
+        QVERIFY(place.mkpath(folder));
+        const QString path = place.filePath(folder + QStringLiteral("/QB51846.mdb"));
+        QVERIFY(QFile::copy(bank.path(), path));
+        const QString s = cs(path, QString::fromLatin1(schema::BankPassword));
+        QCOMPARE(db::ConnectionString::parse(s).dataSource, path);
+        QCOMPARE(db::ConnectionString::parse(s).password, QString::fromLatin1(schema::BankPassword));
+        db::Connection cn;
+        cn.open(s);
+        QVERIFY(cn.userTables().contains(QStringLiteral("tab_answ")));
     }
 
     void passwordGate_data()

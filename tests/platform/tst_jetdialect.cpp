@@ -40,6 +40,10 @@ private slots:
         row("Left zero", "select Left('abc', 0)", QString(""));
         row("Mid from 2", "select Mid('第十八条规定', 2, 3)", QString("十八条"));
         row("Mid to end", "select Mid('第十八条', 3)", QString("八条"));
+        row("Left of a huge count", "select Left('ab', 1e300)", QString("ab"));
+        row("Right of a huge count", "select Right('ab', 1e300)", QString("ab"));
+        row("Mid from a huge start", "select Mid('ab', 1e20)", QString(""));
+        row("Mid of a huge count", "select Mid('abc', 2, 1e300)", QString("bc"));
         row("len counts characters", "select len('应急管理部')", QVariant(qlonglong(5)));
         row("len mixed", "select LEN('A安全1')", QVariant(qlonglong(4)));
         row("len null", "select len(null)", QVariant());

@@ -136,6 +136,17 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::Error, rs.setFilter(QStringLiteral("A13==")));
         QVERIFY_THROWS_EXCEPTION(db::Error, rs.setFilter(QStringLiteral("nope=1")));
         QCOMPARE(rs.recordCount(), 5); // a bad filter leaves the old one in force
+        // Filters far beyond any real one are refused, not evaluated to the end of the stack.
+        for (const QString& huge :
+             {QString(20000, u'(') + QStringLiteral("A13=61") + QString(20000, u')'),
+              QStringLiteral("not ").repeated(50000) + QStringLiteral("A13=61"),
+              QStringLiteral("A13=61").append(QStringLiteral(" or A13=61").repeated(200000))})
+            QVERIFY_THROWS_EXCEPTION(db::Error, rs.setFilter(huge));
+        QCOMPARE(rs.recordCount(), 5);
+        // Nesting and length that real filters use are fine.
+        rs.setFilter(QString(50, u'(') + QStringLiteral("A13=61") + QString(50, u')') +
+                     QStringLiteral(" or A13=99").repeated(500));
+        QCOMPARE(rs.recordCount(), 5);
     }
 
     void sortAndLocate()

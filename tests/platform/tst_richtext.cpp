@@ -535,6 +535,9 @@ private slots:
         row("long number", "{\\rtf1 ok\\fs" + QByteArray(100000, '9') + " x}", "okx");
         row("unterminated font table", "{\\rtf1{\\fonttbl{\\f0\\fcharset134 \\'cb", "");
         row("NUL bytes", QByteArray("{\\rtf1 o\0k\0}", 12), "ok");
+        row("lone high surrogate", "{\\rtf1 a\\u-9891?b}", "a\uFFFDb");
+        row("lone low surrogate", "{\\rtf1 a\\u-8704?b}", "a\uFFFDb");
+        row("surrogate pair", "{\\rtf1 a\\u-10179?\\u-8704?b}", "a\U0001F600b");
         row("cells beyond the column limit",
             "{\\rtf1 ok\\par" + QByteArray("\\intbl x\\cell").repeated(500) + "}", "ok");
         row("picture over the size cap",
@@ -557,6 +560,13 @@ private slots:
         // Whatever follows, the text before the hostile part is there.
         const QString text = doc.toPlainText();
         QVERIFY2(text.startsWith(expected), qPrintable(text.left(80)));
+        // Only whole characters: no half of a surrogate pair on its own.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i;
+            else
+                QVERIFY2(!text.at(i).isSurrogate(), qPrintable(QString::number(i)));
+        }
         // And what was read can be written again.
         QVERIFY(richtext::writeRtf(doc).startsWith("{\\rtf1"));
     }

@@ -50,9 +50,20 @@ ConnectionString ConnectionString::parse(const QString& text)
         qsizetype j = eq + 1;
         QString value;
         if (j < n && text[j] == u'"') {
-            const qsizetype close = text.indexOf(u'"', j + 1);
-            value = close < 0 ? text.mid(j + 1) : text.mid(j + 1, close - j - 1);
-            j = close < 0 ? n : close + 1;
+            // A quoted value; a doubled quote inside it stands for one quote.
+            ++j;
+            while (j < n) {
+                if (text[j] == u'"') {
+                    if (j + 1 < n && text[j + 1] == u'"') {
+                        value += u'"';
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                value += text[j++];
+            }
             const qsizetype semi = text.indexOf(u';', j);
             j = semi < 0 ? n : semi + 1;
         } else {

@@ -319,9 +319,15 @@ private:
         i_ = j;
     }
 
+    // Bounds that no real filter comes near; beyond them a filter is refused instead of
+    // building a tree so deep that evaluating or freeing it would exhaust the stack.
+    static constexpr int MaxTerms = 4096;
+    static constexpr int MaxNesting = 256;
+
     std::unique_ptr<Filter::Node> binary(Filter::Node::Kind k, std::unique_ptr<Filter::Node> a,
                                          std::unique_ptr<Filter::Node> b)
     {
+        if (++terms_ > MaxTerms) fail();
         auto n = std::make_unique<Filter::Node>();
         n->kind = k;
         n->a = std::move(a);
@@ -394,7 +400,14 @@ private:
 
     std::unique_ptr<Filter::Node> parseFactor()
     {
+        struct Nest {
+            int& depth;
+            explicit Nest(int& d) : depth(d) {}
+            ~Nest() { --depth; }
+        };
         if (isWord("not")) {
+            if (++nesting_ > MaxNesting) fail();
+            Nest nest(nesting_);
             advance();
             auto n = std::make_unique<Filter::Node>();
             n->kind = Filter::Node::Not;
@@ -402,6 +415,8 @@ private:
             return n;
         }
         if (tok_.kind == FTok::LParen) {
+            if (++nesting_ > MaxNesting) fail();
+            Nest nest(nesting_);
             advance();
             auto n = parseOr();
             if (tok_.kind != FTok::RParen) fail();
@@ -471,6 +486,8 @@ private:
 
     QString s_;
     const RowStore& store_;
+    int terms_ = 0;
+    int nesting_ = 0;
     qsizetype i_ = 0;
     FTok tok_;
 };

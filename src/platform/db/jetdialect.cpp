@@ -404,14 +404,22 @@ bool anyNull(int argc, sqlite3_value** argv)
     return false;
 }
 
+// A count or position from a number, clamped so that a huge value converts safely (any count
+// beyond the text's length means all of it).
+qint64 clampedCount(double d)
+{
+    constexpr double Most = 1e15;
+    return d >= Most ? qint64(Most) : static_cast<qint64>(d);
+}
+
 bool lengthArg(sqlite3_context* ctx, sqlite3_value* v, qint64* out)
 {
     const double d = sqlite3_value_double(v);
-    if (d < 0) {
+    if (!(d >= 0)) { // negative, or not a number
         sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
         return false;
     }
-    *out = static_cast<qint64>(d);
+    *out = clampedCount(d);
     return true;
 }
 
@@ -440,14 +448,14 @@ void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     const double startD = sqlite3_value_double(argv[1]);
-    if (startD < 1) {
+    if (!(startD >= 1)) {
         sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
         return;
     }
     qint64 count = -1;
     if (argc > 2 && !lengthArg(ctx, argv[2], &count)) return;
     Utf8Arg s(argv[0]);
-    const int from = utf8Advance(s.p, s.bytes, 0, static_cast<qint64>(startD) - 1);
+    const int from = utf8Advance(s.p, s.bytes, 0, clampedCount(startD) - 1);
     const int to = count < 0 ? s.bytes : utf8Advance(s.p, s.bytes, from, count);
     sqlite3_result_text(ctx, reinterpret_cast<const char*>(s.p) + from, to - from, SQLITE_TRANSIENT);
 }

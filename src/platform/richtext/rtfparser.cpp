@@ -484,6 +484,15 @@ void RtfParser::flushText()
 {
     flushBytes();
     if (text_.isEmpty()) return;
+    // \uN may name half of a surrogate pair; a half without its partner is no character and
+    // becomes the replacement character.
+    for (qsizetype i = 0; i < text_.size(); ++i) {
+        const QChar c = text_.at(i);
+        if (c.isHighSurrogate() && i + 1 < text_.size() && text_.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text_[i] = QChar::ReplacementCharacter;
+    }
     builder_.text(text_, charFormat(), blockFormat(), top().para.inTable);
     text_.clear();
 }
