@@ -252,6 +252,11 @@ private slots:
         rs.open(QStringLiteral("select a.A1, b.A1 as other from q a, q b where a.A1 = b.A1"));
         QVERIFY(!rs.canModify());
         QCOMPARE(rs.recordCount(), 7);
+        // Words inside a quoted value are not the statement's: this one can be written back.
+        rs.open(QStringLiteral("select * from q where A1 <> 'top union' and A1 <> 'it''s group'"));
+        QVERIFY(rs.canModify());
+        rs.open(QStringLiteral("select distinct A13 from q where A1 <> 'x'"));
+        QVERIFY(!rs.canModify());
     }
 
     void clonesShareRowsNotCursors()

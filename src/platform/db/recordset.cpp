@@ -17,6 +17,35 @@ QString bracket(const QString& name)
     return u'[' + name + u']';
 }
 
+// The statement with the insides of its quoted texts and bracketed names blanked, so that the
+// words of a value ('top', 'union') are not read as the statement's own.
+QString withoutLiterals(const QString& sql)
+{
+    QString out = sql;
+    QChar close;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (!close.isNull()) {
+            if (c == close) {
+                // A doubled quote inside a text is part of it.
+                if (close != u']' && i + 1 < out.size() && out.at(i + 1) == close) {
+                    out[i] = out[i + 1] = u' ';
+                    ++i;
+                    continue;
+                }
+                close = QChar();
+            } else {
+                out[i] = u' ';
+            }
+        } else if (c == u'\'' || c == u'"') {
+            close = c;
+        } else if (c == u'[') {
+            close = u']';
+        }
+    }
+    return out;
+}
+
 // Statements whose rows map one to one onto rows of a single table can be written back.
 // The row key is fetched by putting the table's rowid in front of the select list.
 QString withRowKey(const QString& sql)
@@ -27,7 +56,7 @@ QString withRowKey(const QString& sql)
         QStringLiteral(R"(\b(distinct|top|group|union|intersect|except)\b)"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = head.match(sql);
-    if (!m.hasMatch() || blocker.match(sql).hasMatch()) return {};
+    if (!m.hasMatch() || blocker.match(withoutLiterals(sql)).hasMatch()) return {};
     return QStringLiteral("select _rowid_ AS [__rowkey__], ") + sql.mid(m.capturedEnd());
 }
 

@@ -51,7 +51,7 @@ int randomBetween(int low, int high)
 {
     if (high < low) std::swap(low, high);
     if (random()) return random()(low, high);
-    static QRandomGenerator generator(quint32(QDateTime::currentMSecsSinceEpoch()));
+    static QRandomGenerator generator{quint32(QDateTime::currentMSecsSinceEpoch())};
     return low + int(generator.bounded(quint32(high - low) + 1u));
 }
 
