@@ -1,13 +1,16 @@
 #include "startup.h"
 
+#include "backup.h"
 #include "common.h"
 #include "dm.h"
 #include "platform/desktop/modal.h"
 #include "platform/desktop/singleinstance.h"
 #include "platform/menu/movieplayer.h"
+#include "platform/system/clock.h"
 #include "start.h"
 #include "udlg.h"
 #include "uprogress.h"
+#include "windowkit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,6 +41,75 @@ void HandMessageIcons()
 }
 } // namespace
 
+namespace {
+
+// Moves a damaged bank into the backup folder (it is never deleted) and puts the newest backup
+// in its place; the data module then opens it.
+bool ReplaceWithBackup(const BankBackup& backup)
+{
+    const QString bank = DM1->ADOCn1.path();
+    const QString damaged =
+        QDir(BackupFolder())
+            .filePath(QStringLiteral("damaged-") +
+                      platform::now().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".mdb"));
+    DM1->ADOCn1.close();
+    if (!QFile::rename(bank, damaged)) return false;
+    for (const char* side : {"-wal", "-shm"})
+        QFile::rename(bank + QLatin1String(side), damaged + QLatin1String(side));
+    if (!QFile::copy(backup.path, bank)) {
+        QFile::rename(damaged, bank);
+        return false;
+    }
+    QFile::setPermissions(bank, QFile::permissions(bank) | QFileDevice::WriteOwner);
+    DM1->DataModuleCreate();
+    return DM1->ConnectOk;
+}
+
+} // namespace
+
+bool CheckBank()
+{
+    try {
+        if (DM1->ADOCn1.isReadOnly()) {
+            desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"),
+                                QStringLiteral("题库文件是只读的，学习记录无法保存。请允许写入 ") +
+                                    QDir::toNativeSeparators(DM1->ADOCn1.path()) +
+                                    QStringLiteral(" 后再启动本程序。"));
+            return false;
+        }
+        // Once a day, before that day's backup: a damaged bank is never written to and never
+        // copied over a good backup.
+        bool backedUpToday = false;
+        for (const BankBackup& b : ListBackups())
+            backedUpToday = backedUpToday || b.taken.date() == platform::today();
+        if (!backedUpToday && DM1->ADOCn1.quickCheck() != QLatin1String("ok")) {
+            const QList<BankBackup> backups = ListBackups();
+            if (backups.isEmpty()) {
+                desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"),
+                                    QStringLiteral("题库文件已损坏，也没有可用的备份，程序无法继续。"));
+                return false;
+            }
+            const QString when = backups.first().taken.toString(QStringLiteral("yyyy年MM月dd日 HH:mm:ss"));
+            if (desktop::messageBox(nullptr, QMessageBox::Question, QStringLiteral("错误"),
+                                    QStringLiteral("题库文件已损坏。要用 ") + when +
+                                        QStringLiteral(" 的备份恢复吗？损坏的题库会另存在备份文件夹中。"),
+                                    QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+                return false;
+            if (!ReplaceWithBackup(backups.first())) {
+                desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"),
+                                    QStringLiteral("无法用备份恢复题库，程序无法继续。"));
+                return false;
+            }
+        }
+        DailyBackup();
+        return true;
+    } catch (const std::exception& e) {
+        desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"),
+                            FailureText(QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
 bool StartProgram(desktop::SingleInstance* single, const QString& programFolder)
 {
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
@@ -54,6 +126,11 @@ bool StartProgram(desktop::SingleInstance* single, const QString& programFolder)
         DM1 = nullptr;
         desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"),
                             QStringLiteral("无法连接数据库！"));
+        return false;
+    }
+    if (!CheckBank()) {
+        delete DM1;
+        DM1 = nullptr;
         return false;
     }
     ApplyLook(AppPath);

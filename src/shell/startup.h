@@ -15,5 +15,10 @@ void ApplyLook(const QString& programFolder);
 // program must end now (after any message). programFolder empty: the executable's folder.
 bool StartProgram(desktop::SingleInstance* single, const QString& programFolder = {});
 
+// The open bank's health at start: a read-only bank is refused with a clear message; on the
+// first start of a day a damaged bank is offered its newest backup (never written to), and a
+// sound one is backed up. False when the program must end now (after its message).
+bool CheckBank();
+
 // Frees what StartProgram made, in reverse order.
 void StopProgram();

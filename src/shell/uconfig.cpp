@@ -1,5 +1,6 @@
 #include "uconfig.h"
 
+#include "backup.h"
 #include "common.h"
 #include "dm.h"
 #include "music.h"
@@ -34,6 +35,8 @@ TFrmConfig::TFrmConfig(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     });
     connect(ui->FlatComboBox1, &QComboBox::currentIndexChanged, this, [this](int) { FlatComboBox1Change(); });
     connect(ui->epFocusButton3, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->BtnRestoreBackup, &QPushButton::clicked, this,
+            Guarded([this] { ChooseAndRestoreBackup(this); }));
 }
 
 TFrmConfig::~TFrmConfig()

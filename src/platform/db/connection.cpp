@@ -146,6 +146,91 @@ void Connection::checkGate(const QString& password)
     if (!ok) throw Error(QStringLiteral("Not a valid password."));
 }
 
+bool Connection::isReadOnly() const
+{
+    if (!db_) throw Error(QStringLiteral("Operation is not allowed when the object is closed."));
+    return sqlite3_db_readonly(db_, "main") == 1;
+}
+
+QString Connection::quickCheck()
+{
+    if (!db_) throw Error(QStringLiteral("Operation is not allowed when the object is closed."));
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(5)", -1, &st, nullptr) != SQLITE_OK)
+        return engineMessage(db_);
+    QStringList lines;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    if (rc != SQLITE_DONE) lines << engineMessage(db_);
+    sqlite3_finalize(st);
+    return lines.join(u'\n');
+}
+
+namespace {
+// Copies every page of one open database into another with the online backup.
+void copyDatabase(sqlite3* from, sqlite3* to)
+{
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b) throw Error(engineMessage(to));
+    int rc;
+    // A page batch at a time; a writer holding the file briefly only delays the copy.
+    while ((rc = sqlite3_backup_step(b, 256)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        if (rc != SQLITE_OK) sqlite3_sleep(20);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) throw Error(engineMessage(to));
+}
+} // namespace
+
+void Connection::backupTo(const QString& path)
+{
+    if (!db_) throw Error(QStringLiteral("Operation is not allowed when the object is closed."));
+    QFile::remove(path);
+    sqlite3* copy = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &copy,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const QString msg = engineMessage(copy);
+        sqlite3_close_v2(copy);
+        throw Error(msg);
+    }
+    try {
+        copyDatabase(db_, copy);
+        // The copy is one file of its own, without a journal beside it.
+        sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    } catch (...) {
+        sqlite3_close_v2(copy);
+        QFile::remove(path);
+        throw;
+    }
+    sqlite3_close_v2(copy);
+}
+
+void Connection::restoreFrom(const QString& path)
+{
+    if (!db_) throw Error(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (txLevel_ > 0) throw Error(QStringLiteral("Cannot restore inside a transaction."));
+    sqlite3* source = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &source,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        const QString msg = engineMessage(source);
+        sqlite3_close_v2(source);
+        throw Error(msg);
+    }
+    for (auto& c : cache_)
+        sqlite3_finalize(c->stmt);
+    cache_.clear();
+    try {
+        copyDatabase(source, db_);
+    } catch (...) {
+        sqlite3_close_v2(source);
+        throw;
+    }
+    sqlite3_close_v2(source);
+    // The copy may have come without the write-ahead log setting.
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+}
+
 void Connection::configure()
 {
     jet::registerFunctions(db_);

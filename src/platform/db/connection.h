@@ -62,6 +62,16 @@ public:
     void rollback();
     int transactionLevel() const { return txLevel_; }
 
+    // Health of the open file: whether it can be written (a read-only file opens for reading
+    // only), and SQLite's quick check ("ok" for a sound file, else the first problems).
+    bool isReadOnly() const;
+    QString quickCheck();
+    // A consistent copy of the whole file into path (replaced if it exists), taken with the
+    // engine's online backup while the file stays in use; and the reverse: the contents of
+    // another bank file become this one's, in one step. Both throw Error on failure.
+    void backupTo(const QString& path);
+    void restoreFrom(const QString& path);
+
     // Catalogue.
     QStringList userTables() const; // without the engine's and the gate's own tables
     bool tableExists(const QString& table) const;

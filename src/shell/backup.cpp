@@ -1,0 +1,182 @@
+#include "backup.h"
+
+#include "dm.h"
+#include "platform/desktop/modal.h"
+#include "platform/system/clock.h"
+#include "windowframe.h"
+#include "windowkit.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace {
+
+const QString Stem = QStringLiteral("QB51846-");
+const QString TimeFormat = QStringLiteral("yyyyMMdd-HHmmss");
+
+QDateTime takenFromName(const QString& fileName)
+{
+    if (!fileName.startsWith(Stem) || !fileName.endsWith(QLatin1String(".mdb"))) return {};
+    return QDateTime::fromString(fileName.mid(Stem.size(), TimeFormat.size()), TimeFormat);
+}
+
+// Every dataset of the data module reads afresh after the bank's contents changed.
+void closeSharedDatasets()
+{
+    for (db::Recordset* r :
+         {&DM1->Cn1Query1, &DM1->Cn1Query_tm, &DM1->Cn1Query2, &DM1->cn1query_nr, &DM1->Cn1Query_exam,
+          &DM1->Cn1Query3, &DM1->ADOQ_kl, &DM1->ADO_0, &DM1->ADOQ_kmmc, &DM1->m_query, &DM1->m_queryDetail,
+          &DM1->ADOQuery3, static_cast<db::Recordset*>(&DM1->Cn1Table_kmmc),
+          static_cast<db::Recordset*>(&DM1->Cn1Table_tx), static_cast<db::Recordset*>(&DM1->Cn1Table_rz),
+          static_cast<db::Recordset*>(&DM1->Cn1Table_cj), static_cast<db::Recordset*>(&DM1->Cn1Table_fgmc),
+          static_cast<db::Recordset*>(&DM1->Cn1Table_plan)})
+        r->close();
+}
+
+} // namespace
+
+QString BackupFolder()
+{
+    return QFileInfo(DM1->ADOCn1.path()).absoluteDir().filePath(QStringLiteral("backup"));
+}
+
+QList<BankBackup> ListBackups()
+{
+    QList<BankBackup> out;
+    const QDir dir(BackupFolder());
+    for (const QString& name : dir.entryList({Stem + QStringLiteral("*.mdb")}, QDir::Files)) {
+        const QDateTime taken = takenFromName(name);
+        if (taken.isValid()) out.append({dir.filePath(name), taken});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const BankBackup& a, const BankBackup& b) { return a.taken > b.taken; });
+    return out;
+}
+
+QString MakeBackup()
+{
+    QDir().mkpath(BackupFolder());
+    QDateTime at = platform::now();
+    QString path;
+    // Two backups within one second get names a second apart.
+    do {
+        path = QDir(BackupFolder()).filePath(Stem + at.toString(TimeFormat) + QStringLiteral(".mdb"));
+        at = at.addSecs(1);
+    } while (QFileInfo::exists(path));
+    DM1->ADOCn1.backupTo(path);
+    return path;
+}
+
+bool DailyBackup()
+{
+    try {
+        const QDate today = platform::today();
+        for (const BankBackup& b : ListBackups())
+            if (b.taken.date() == today) return false;
+        MakeBackup();
+        PruneBackups();
+        return true;
+    } catch (const std::exception&) {
+        return false; // no backup today; the learner works on
+    }
+}
+
+void PruneBackups()
+{
+    const QList<BankBackup> all = ListBackups(); // newest first
+    QSet<QString> keep;
+    QSet<QDate> days;
+    for (const BankBackup& b : all) {
+        const QDate d = b.taken.date();
+        if (days.contains(d)) continue;
+        if (days.size() < 7) {
+            days.insert(d);
+            keep.insert(b.path);
+        } else {
+            break;
+        }
+    }
+    // Weeks already holding a kept daily backup need no weekly one.
+    auto weekOf = [](const QDate& d) {
+        int year = 0;
+        const int week = d.weekNumber(&year);
+        return year * 100 + week;
+    };
+    QSet<int> weeks;
+    for (const QDate& d : std::as_const(days))
+        weeks.insert(weekOf(d));
+    int weekly = 0;
+    for (const BankBackup& b : all) {
+        if (weekly >= 4) break;
+        const int key = weekOf(b.taken.date());
+        if (keep.contains(b.path) || weeks.contains(key)) continue;
+        weeks.insert(key);
+        keep.insert(b.path);
+        ++weekly;
+    }
+    for (const BankBackup& b : all)
+        if (!keep.contains(b.path)) QFile::remove(b.path);
+}
+
+void RestoreBackup(const QString& path)
+{
+    MakeBackup(); // what the learner has now can come back too
+    closeSharedDatasets();
+    DM1->ADOCn1.restoreFrom(path);
+}
+
+void ChooseAndRestoreBackup(QWidget* parent)
+{
+    const QList<BankBackup> backups = ListBackups();
+    if (backups.isEmpty()) {
+        desktop::messageBox(parent, QMessageBox::Information, QStringLiteral("提示"),
+                            QStringLiteral("还没有题库备份。程序每天第一次启动时自动备份题库。"));
+        return;
+    }
+    QDialog pick(parent);
+    pick.setWindowTitle(QStringLiteral("恢复题库备份"));
+    pick.setObjectName(QStringLiteral("TFrmBackup"));
+    auto* layout = new QVBoxLayout(&pick);
+    layout->addWidget(new QLabel(QStringLiteral("请选择要恢复的备份："), &pick));
+    auto* list = new QListWidget(&pick);
+    list->setObjectName(QStringLiteral("BackupList"));
+    for (const BankBackup& b : backups)
+        list->addItem(b.taken.toString(QStringLiteral("yyyy年MM月dd日 HH:mm:ss")));
+    list->setCurrentRow(0);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(&pick);
+    auto* ok = buttons->addButton(QStringLiteral("恢复"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("BtnRestore"));
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("BtnCancel"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &pick, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &pick, &QDialog::reject);
+    layout->addWidget(buttons);
+    pick.resize(360, 320);
+    ApplyWindowFrame(&pick);
+    if (desktop::execModal(pick) != QDialog::Accepted || list->currentRow() < 0) return;
+    const BankBackup chosen = backups.at(list->currentRow());
+    if (desktop::messageBox(parent, QMessageBox::Question, QStringLiteral("提示"),
+                            QStringLiteral("将用 ") +
+                                chosen.taken.toString(QStringLiteral("yyyy年MM月dd日 HH:mm:ss")) +
+                                QStringLiteral(" 的备份替换现在的题库，现在的题库会先备份。要继续么？"),
+                            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    try {
+        RestoreBackup(chosen.path);
+    } catch (const std::exception& e) {
+        ReportFailure(QString::fromUtf8(e.what()));
+        return;
+    }
+    desktop::messageBox(parent, QMessageBox::Information, QStringLiteral("提示"),
+                        QStringLiteral("题库已恢复。"));
+}

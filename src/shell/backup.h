@@ -1,0 +1,33 @@
+// Copies of the question bank kept in data/backup/: one on the first start of each day (and
+// before every bank update), the newest 7 days and 4 weeks kept, and restoring one.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+struct BankBackup {
+    QString path;
+    QDateTime taken;
+};
+
+// data/backup/ beside the open bank.
+QString BackupFolder();
+// The backups there, newest first.
+QList<BankBackup> ListBackups();
+// Copies the open bank now (the engine's online backup: the bank stays in use) and returns the
+// copy's path. Throws on failure.
+QString MakeBackup();
+// On the first start of a day: a backup, then the old ones pruned. A failure never stands in
+// the learner's way; returns whether a backup was made.
+bool DailyBackup();
+// Keeps the newest backup of each of the 7 latest days, and of each of the 4 latest weeks
+// before those; removes the rest.
+void PruneBackups();
+// Replaces the bank's contents with a backup's, after backing up the current contents; every
+// shared dataset is closed so that it is read afresh. Throws on failure (nothing replaced).
+void RestoreBackup(const QString& path);
+// Lets the learner pick a backup and confirm; restores it. Messages in the program's words.
+void ChooseAndRestoreBackup(QWidget* parent);
