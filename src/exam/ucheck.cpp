@@ -130,8 +130,8 @@ void TFrmCheck::SpeedButton4Click()
     db::Table& cj = DM1->Cn1Table_cj;
     if (!cj.isOpen() || cj.isEmpty() || cj.recNo() < 1) return;
     if (desktop::messageBox(this, QMessageBox::Question, QStringLiteral("提示"),
-                            QStringLiteral("即将删除试卷，要继续么？"),
-                            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+                            QStringLiteral("即将删除试卷，要继续么？"), QMessageBox::Ok | QMessageBox::Cancel,
+                            QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     const QString table = cj.text(QStringLiteral("A1"));
     // The paper table and its score row go together.

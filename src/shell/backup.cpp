@@ -2,6 +2,7 @@
 
 #include "dm.h"
 #include "platform/desktop/modal.h"
+#include "platform/desktop/window.h"
 #include "platform/system/clock.h"
 #include "windowframe.h"
 #include "windowkit.h"
@@ -163,13 +164,14 @@ void ChooseAndRestoreBackup(QWidget* parent)
     layout->addWidget(buttons);
     pick.resize(360, 320);
     ApplyWindowFrame(&pick);
+    desktop::centreOnScreen(&pick);
     if (desktop::execModal(pick) != QDialog::Accepted || list->currentRow() < 0) return;
     const BankBackup chosen = backups.at(list->currentRow());
     if (desktop::messageBox(parent, QMessageBox::Question, QStringLiteral("提示"),
                             QStringLiteral("将用 ") +
                                 chosen.taken.toString(QStringLiteral("yyyy年MM月dd日 HH:mm:ss")) +
                                 QStringLiteral(" 的备份替换现在的题库，现在的题库会先备份。要继续么？"),
-                            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     try {
         RestoreBackup(chosen.path);

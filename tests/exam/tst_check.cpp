@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -245,6 +246,26 @@ private slots:
         QVERIFY(stillOpen);
         QVERIFY(!ProgramEnding());
         QCOMPARE(scalar(QStringLiteral("select count(*) from tab_cj")), 1); // the learner may delete it
+    }
+
+    // Enter on the deletion question keeps the paper: deleting is never the Enter default.
+    void enterOnTheDeletionQuestionKeepsThePaper()
+    {
+        addPaper(1, 80);
+        dialogs_.reset();
+        ModalScript script;
+        QString asked;
+        script.on<TFrmCheck>([](TFrmCheck& w) { w.ui->SpeedButton4->click(); })
+            .on<QMessageBox>([&](QMessageBox& box) {
+                asked = box.text();
+                QTest::keyClick(&box, Qt::Key_Return);
+            })
+            .on<TFrmCheck>([](TFrmCheck& w) { w.ui->SpeedButton3->click(); });
+        FrmStart->ShockwaveFlash1FSCommand(QStringLiteral("cj"), QString());
+        QVERIFY2(script.finished(), qPrintable(script.log.join(u'|')));
+        QCOMPARE(asked, QStringLiteral("即将删除试卷，要继续么？"));
+        QVERIFY(DM1->ADOCn1.tableExists(QStringLiteral("tab_exam1")));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tab_cj")), 1);
     }
 };
 

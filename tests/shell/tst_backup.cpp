@@ -109,6 +109,7 @@ private slots:
         QCOMPARE(listed, 1);
         QCOMPARE(dialogs.messages().size(), size_t(2));
         QVERIFY(dialogs.messages()[0].text.contains(QStringLiteral("的备份替换现在的题库")));
+        QCOMPARE(dialogs.messages()[0].defaultButton, QMessageBox::Cancel); // Enter keeps the bank
         QCOMPARE(dialogs.messages()[1].text, QStringLiteral("题库已恢复。"));
         QCOMPARE(DM1->ADOCn1.scalar(QStringLiteral("select PlanAmount from tab_plan")).toInt(), 100);
         DM1->Cn1Table_plan.openIfClosed();

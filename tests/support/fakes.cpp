@@ -50,7 +50,7 @@ ScriptedRandom::~ScriptedRandom()
 ScriptedDialogs::ScriptedDialogs()
 {
     desktop::setMessageHandler([this](const desktop::MessageRequest& r) {
-        messages_.push_back({r.title, r.text, r.icon});
+        messages_.push_back({r.title, r.text, r.icon, r.defaultButton});
         if (messageAnswers_.empty()) {
             ++unanswered_;
             return QMessageBox::Ok;

@@ -49,6 +49,7 @@ public:
         QString title;
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
     const std::vector<Shown>& messages() const { return messages_; }
     QStringList dialogTitles() const { return dialogTitles_; }

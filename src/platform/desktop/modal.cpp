@@ -56,11 +56,13 @@ void setModalHandler(ModalHandler handler)
 }
 
 QMessageBox::StandardButton messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                                       const QString& text, QMessageBox::StandardButtons buttons)
+                                       const QString& text, QMessageBox::StandardButtons buttons,
+                                       QMessageBox::StandardButton defaultButton)
 {
     Depth open;
-    if (messageHandler()) return messageHandler()({icon, title, text, buttons});
+    if (messageHandler()) return messageHandler()({icon, title, text, buttons, defaultButton});
     QMessageBox box(icon, title, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
     // The program speaks Chinese; so do its system message boxes.
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {{QMessageBox::Ok, "确定"},
                                                                             {QMessageBox::Cancel, "取消"},

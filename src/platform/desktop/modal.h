@@ -27,11 +27,14 @@ struct MessageRequest {
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
-// A system message box; returns the button pressed.
+// A system message box; returns the button pressed. defaultButton is the one that has the
+// focus and answers Enter (a question whose yes destroys something gives its no).
 QMessageBox::StandardButton messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                        const QString& text,
-                                       QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+                                       QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                       QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 using MessageHandler = std::function<QMessageBox::StandardButton(const MessageRequest&)>;
 void setMessageHandler(MessageHandler handler);
 // The picture a message box of this kind (Information, Warning, Critical, Question) shows
