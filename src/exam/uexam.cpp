@@ -434,11 +434,15 @@ void TFrmExam::epEfTrBtn3Click()
     case 1:
         MarkPaper(elapsed);
         break;
-    case 2:
+    case 2: {
+        // The paper goes and its study time is kept, together.
+        db::Transaction voiding(DM1->ADOCn1);
         DropPaperTable(PaperTable);
         if (unanswered < 50) DM1->AddStudyTime(elapsed);
+        voiding.commit();
         accept();
         break;
+    }
     default:
         clock_.setCounting(true);
         break;

@@ -1,0 +1,13 @@
+// The consistency check of a bank after a crash: every figure agrees with the answers it
+// counts, and papers and their score rows come in pairs.
+#pragma once
+
+#include <QString>
+
+class TDM1;
+
+// True for the name of a mock-paper table ("tab_exam" and a number).
+bool IsPaperTableName(const QString& table);
+
+// Prints every violation found in the data module's bank and returns how many there are.
+int CheckBank(TDM1& dm);
