@@ -30,19 +30,6 @@ QDateTime takenFromName(const QString& fileName)
     return QDateTime::fromString(fileName.mid(Stem.size(), TimeFormat.size()), TimeFormat);
 }
 
-// Every dataset of the data module reads afresh after the bank's contents changed.
-void closeSharedDatasets()
-{
-    for (db::Recordset* r :
-         {&DM1->Cn1Query1, &DM1->Cn1Query_tm, &DM1->Cn1Query2, &DM1->cn1query_nr, &DM1->Cn1Query_exam,
-          &DM1->Cn1Query3, &DM1->ADOQ_kl, &DM1->ADO_0, &DM1->ADOQ_kmmc, &DM1->m_query, &DM1->m_queryDetail,
-          &DM1->ADOQuery3, static_cast<db::Recordset*>(&DM1->Cn1Table_kmmc),
-          static_cast<db::Recordset*>(&DM1->Cn1Table_tx), static_cast<db::Recordset*>(&DM1->Cn1Table_rz),
-          static_cast<db::Recordset*>(&DM1->Cn1Table_cj), static_cast<db::Recordset*>(&DM1->Cn1Table_fgmc),
-          static_cast<db::Recordset*>(&DM1->Cn1Table_plan)})
-        r->close();
-}
-
 } // namespace
 
 QString BackupFolder()
@@ -131,7 +118,7 @@ void PruneBackups()
 void RestoreBackup(const QString& path)
 {
     MakeBackup(); // what the learner has now can come back too
-    closeSharedDatasets();
+    DM1->CloseDatasets();
     DM1->ADOCn1.restoreFrom(path);
 }
 

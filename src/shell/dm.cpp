@@ -149,6 +149,16 @@ void TDM1::AddStudyTime(const QString& elapsed)
     }
 }
 
+void TDM1::CloseDatasets()
+{
+    for (db::Recordset* r : {&Cn1Query1, &Cn1Query_tm, &Cn1Query2, &cn1query_nr, &Cn1Query_exam, &Cn1Query3,
+                             &ADOQ_kl, &ADO_0, &ADOQ_kmmc, &m_query, &m_queryDetail, &ADOQuery3, &Cn2Query1})
+        r->close();
+    for (db::Table* t :
+         {&Cn1Table_kmmc, &Cn1Table_tx, &Cn1Table_rz, &Cn1Table_cj, &Cn1Table_fgmc, &Cn1Table_plan})
+        t->close();
+}
+
 void TDM1::ForgetUnsavedFigures()
 {
     for (db::Table* t : {&Cn1Table_rz, &Cn1Table_kmmc, &Cn1Table_fgmc}) {

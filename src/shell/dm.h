@@ -62,6 +62,9 @@ public:
     void CountLawAnswer(const QString& articleList, const QString& keyPointList, const QString& headingList,
                         int firstEver, int wrong);
 
+    // Closes every shared dataset, so that each reads afresh when next used (the bank's
+    // contents were replaced).
+    void CloseDatasets();
     // After a rolled-back answer: the statistics tables show what is stored again.
     void ForgetUnsavedFigures();
 
