@@ -104,30 +104,112 @@ QString PaperTableDdl(const QString& table)
                "E3 SMALLINT,E4 SMALLINT,jx IMAGE,csbs TEXT(2),F1 SMALLINT)");
 }
 
+namespace {
+
+// Score row, table and its empty-string allowance, inside the caller's transaction.
+void RecordPaper(const PaperSlot& slot, const QString& name, const QDate& day)
+{
+    db::Table& cj = DM1->Cn1Table_cj;
+    cj.append();
+    cj.setValue(QStringLiteral("A1"), slot.table);
+    cj.setValue(QStringLiteral("A3"), name);
+    cj.setValue(QStringLiteral("A3_1"), slot.number);
+    cj.setValue(QStringLiteral("D1"), day);
+    cj.post();
+    DM1->ADOCn1.execute(PaperTableDdl(slot.table));
+    AllowZeroLength(slot.table, DM1->ADOCn1.connectionString());
+}
+
+// Opens the kind's candidate list; false when there is none.
+bool OpenCandidates(int kind)
+{
+    db::Recordset& candidates = DM1->Cn1Query_tm;
+    candidates.setFiltered(false);
+    candidates.setFilter(QString());
+    candidates.open(QStringLiteral("select * from tab_answ where ") + CandidateFilter(kind) +
+                    QStringLiteral(" (f1 <> 1) order by E3"));
+    return !candidates.isEmpty();
+}
+
+// Every draw of the kind's plan, inside the caller's transaction.
+void DrawAll(int kind, const QString& table)
+{
+    db::Recordset& candidates = DM1->Cn1Query_tm;
+    db::Table& tx = DM1->Cn1Table_tx;
+    const QString types = QStringLiteral("tab_tx") + QString::number(kind);
+    if (tx.tableName() != types || !tx.isOpen()) {
+        tx.setTableName(types);
+        tx.open();
+    }
+    for (tx.first(); !tx.eof(); tx.next()) {
+        if (tx.integer(QStringLiteral("B2")) > 0)
+            FillPaperType(candidates, kind, table, int(tx.integer(QStringLiteral("A1"))));
+    }
+    candidates.setFiltered(false);
+    candidates.setFilter(QString());
+}
+
+// The score list shows what the bank holds again after a rolled-back creation.
+void RequeryScores()
+{
+    try {
+        if (DM1->Cn1Table_cj.isOpen()) DM1->Cn1Table_cj.requery();
+    } catch (...) {
+        // The list is reread the next time it is opened.
+    }
+}
+
+} // namespace
+
 void CreatePaper(const PaperSlot& slot, const QString& name, const QDate& day)
 {
     // A leftover table of this name goes first, so that clearing it can never take the
     // new paper's score row with it.
     DropPaperTable(slot.table);
-    db::Table& cj = DM1->Cn1Table_cj;
-    cj.openIfClosed();
+    DM1->Cn1Table_cj.openIfClosed();
     try {
         // Score row and table come together: a score row without its table could never be
         // reviewed.
         db::Transaction creating(DM1->ADOCn1);
-        cj.append();
-        cj.setValue(QStringLiteral("A1"), slot.table);
-        cj.setValue(QStringLiteral("A3"), name);
-        cj.setValue(QStringLiteral("A3_1"), slot.number);
-        cj.setValue(QStringLiteral("D1"), day);
-        cj.post();
-        DM1->ADOCn1.execute(PaperTableDdl(slot.table));
-        AllowZeroLength(slot.table, DM1->ADOCn1.connectionString());
+        RecordPaper(slot, name, day);
         creating.commit();
     } catch (...) {
-        if (cj.isOpen()) cj.requery();
+        RequeryScores();
         throw;
     }
+}
+
+PaperCreationFailed::PaperCreationFailed(Stage stage, const std::string& what)
+    : std::runtime_error(what), stage_(stage)
+{
+}
+
+DrawResult MakePaper(const PaperSlot& slot, const QString& name, const QDate& day, int kind,
+                     const std::function<void()>& drawing)
+{
+    DropPaperTable(slot.table);
+    auto stage = PaperCreationFailed::Stage::Creating;
+    try {
+        DM1->Cn1Table_cj.openIfClosed();
+        // The score row, the table and every question land together, or nothing does.
+        db::Transaction creating(DM1->ADOCn1);
+        RecordPaper(slot, name, day);
+        stage = PaperCreationFailed::Stage::Drawing;
+        if (drawing) drawing();
+        if (kind >= 1 && kind <= 5) {
+            if (!OpenCandidates(kind)) {
+                creating.rollback();
+                RequeryScores();
+                return DrawResult::NoCandidates;
+            }
+            DrawAll(kind, slot.table);
+        }
+        creating.commit();
+    } catch (const std::exception& e) {
+        RequeryScores();
+        throw PaperCreationFailed(stage, e.what());
+    }
+    return DrawResult::Ok;
 }
 
 QString DrawQuestions(db::Recordset& candidates, int type, int count, const QString& prefix)
@@ -184,25 +266,10 @@ DrawResult DrawPaper(int kind, const QString& table)
     candidates.setFiltered(false);
     candidates.setFilter(QString());
     if (kind < 1 || kind > 5) return DrawResult::Ok;
-    candidates.open(QStringLiteral("select * from tab_answ where ") + CandidateFilter(kind) +
-                    QStringLiteral(" (f1 <> 1) order by E3"));
-    if (candidates.isEmpty()) return DrawResult::NoCandidates;
-    db::Table& tx = DM1->Cn1Table_tx;
-    const QString types = QStringLiteral("tab_tx") + QString::number(kind);
-    if (tx.tableName() != types || !tx.isOpen()) {
-        tx.setTableName(types);
-        tx.open();
-    }
-    {
-        // Every draw lands, or none: a paper is never left short.
-        db::Transaction drawing(DM1->ADOCn1);
-        for (tx.first(); !tx.eof(); tx.next()) {
-            if (tx.integer(QStringLiteral("B2")) > 0)
-                FillPaperType(candidates, kind, table, int(tx.integer(QStringLiteral("A1"))));
-        }
-        drawing.commit();
-    }
-    candidates.setFiltered(false);
-    candidates.setFilter(QString());
+    if (!OpenCandidates(kind)) return DrawResult::NoCandidates;
+    // Every draw lands, or none: a paper is never left short.
+    db::Transaction drawing(DM1->ADOCn1);
+    DrawAll(kind, table);
+    drawing.commit();
     return DrawResult::Ok;
 }

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace db {
@@ -55,3 +57,22 @@ enum class DrawResult { Ok, NoCandidates };
 // draw of the types that the kind's type table gives a count above 0. Leaves the list open
 // and unfiltered. Database failures propagate (the caller reports "提取数据时发生错误！").
 DrawResult DrawPaper(int kind, const QString& table);
+
+// A new paper could not be made; nothing of it was kept. The stage tells which message the
+// learner gets: "建立数据表时发生错误！" or "提取数据时发生错误！".
+class PaperCreationFailed : public std::runtime_error {
+public:
+    enum class Stage { Creating, Drawing };
+    PaperCreationFailed(Stage stage, const std::string& what);
+    Stage stage() const { return stage_; }
+
+private:
+    Stage stage_;
+};
+
+// Makes a new paper whole, in one transaction: clears a leftover table of that name, records
+// the score row, creates the table and draws every question of the kind's plan. drawing (when
+// given) runs between recording and drawing, for a progress notice. NoCandidates and any
+// failure (PaperCreationFailed) leave the bank as it was.
+DrawResult MakePaper(const PaperSlot& slot, const QString& name, const QDate& day, int kind,
+                     const std::function<void()>& drawing = {});

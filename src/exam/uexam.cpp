@@ -159,19 +159,6 @@ void TFrmExam::SetUpExam(const QString& paperTable, const QString& paperName, Pa
     UsedTime = usedTime;
     const int named = PaperKindOfName(paperName);
     Kind = mode == PaperMode::Old && named > 0 ? named : std::max(PaperKind, 1);
-    if (mode != PaperMode::New) return;
-    // A paper that cannot be drawn goes with its score row: it could never be reviewed.
-    try {
-        if (DrawPaper(Kind, paperTable) == DrawResult::NoCandidates) {
-            DropPaperTable(paperTable);
-            fail(QStringLiteral("没有发现题目！"));
-            EndProgram();
-        }
-    } catch (const std::exception&) {
-        DropPaperTable(paperTable);
-        fail(QStringLiteral("提取数据时发生错误！"));
-        EndProgram();
-    }
 }
 
 bool TFrmExam::OpenPaper()

@@ -27,7 +27,7 @@ public:
 
     std::unique_ptr<Ui::TFrmExam> ui;
 
-    // Stores the paper to show; a new paper is also drawn and its questions inserted.
+    // Stores the paper to show; a new paper comes already drawn (MakePaper).
     void SetUpExam(const QString& paperTable, const QString& paperName, PaperMode mode, double score,
                    const QString& usedTime);
     // Opens the paper table in the data module's Cn1Query_exam; ends the program after

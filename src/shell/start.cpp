@@ -163,15 +163,27 @@ void TFrmStart::mnks(int kind)
     const PaperSlot slot = NextPaperSlot();
     const QString name = PaperName(today, kind, slot.number);
     FrmProgress->SetNotice(QStringLiteral("正在建立数据表..."));
+    // The paper is recorded and drawn whole before its window opens.
+    DrawResult made = DrawResult::Ok;
     try {
-        CreatePaper(slot, name, today);
-    } catch (const std::exception&) {
+        made = MakePaper(slot, name, today, kind,
+                         [] { FrmProgress->SetNotice(QStringLiteral("正在整理数据...")); });
+    } catch (const PaperCreationFailed& failure) {
         FrmProgress->HideNotice();
-        ShowDlg(QStringLiteral("错误"), QStringLiteral("建立数据表时发生错误！"), 1, 2, QStringLiteral("NO"));
+        ShowDlg(QStringLiteral("错误"),
+                failure.stage() == PaperCreationFailed::Stage::Creating
+                    ? QStringLiteral("建立数据表时发生错误！")
+                    : QStringLiteral("提取数据时发生错误！"),
+                1, 2, QStringLiteral("NO"));
         EndProgram();
         return;
     }
-    FrmProgress->SetNotice(QStringLiteral("正在整理数据..."));
+    if (made == DrawResult::NoCandidates) {
+        FrmProgress->HideNotice();
+        ShowDlg(QStringLiteral("错误"), QStringLiteral("没有发现题目！"), 1, 2, QStringLiteral("NO"));
+        EndProgram();
+        return;
+    }
     RunExam(nullptr, slot.table, name, PaperMode::New, 0, QStringLiteral("0:00:00"));
 }
 

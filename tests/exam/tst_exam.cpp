@@ -72,7 +72,7 @@ class TestExam : public QObject {
         PaperKind = kind;
         const PaperSlot slot = NextPaperSlot();
         const QString name = PaperName(QDate(2026, 12, 11), kind, slot.number);
-        CreatePaper(slot, name, QDate(2026, 12, 11));
+        QCOMPARE(MakePaper(slot, name, QDate(2026, 12, 11), kind), DrawResult::Ok);
         table_ = slot.table;
         exam_ = std::make_unique<TFrmExam>();
         FrmExam = exam_.get();

@@ -151,6 +151,45 @@ private slots:
         QCOMPARE(count(QStringLiteral("tab_exam1"), QStringLiteral("A1 = 'old'")), 0);
         QCOMPARE(count(QStringLiteral("tab_cj"), QStringLiteral("A1 = 'tab_exam1'")), 1);
     }
+
+    // A paper is made whole or not at all: a failure in its last draw, after the score row,
+    // the table and the first draws, leaves the bank as it was.
+    void failedLastDrawLeavesNothing()
+    {
+        // Questions of type 66 (drawn last for kind 1) come twice from the explanations, so
+        // their insert breaks the paper table's key.
+        for (const char* s : {"create table exer_copy (A1 TEXT(20), A15 IMAGE, jx IMAGE)",
+                              "insert into exer_copy select * from tab_exer", "drop table tab_exer",
+                              "create table tab_exer (A1 TEXT(20), A15 IMAGE, jx IMAGE)",
+                              "insert into tab_exer select * from exer_copy",
+                              "insert into tab_exer select * from exer_copy where A1 in (select A1 from "
+                              "tab_answ where A13=66)"})
+            dm_->ADOCn1.execute(QString::fromLatin1(s));
+        QVERIFY(count(QStringLiteral("tab_answ"), QStringLiteral("A13=66 and f1<>1")) > 0);
+        ScriptedRandom random(3);
+        const PaperSlot slot = NextPaperSlot();
+        int drawingStarted = 0;
+        try {
+            MakePaper(slot, PaperName(QDate(2026, 12, 11), 1, slot.number), QDate(2026, 12, 11), 1,
+                      [&] { ++drawingStarted; });
+            QFAIL("the broken draw was not reported");
+        } catch (const PaperCreationFailed& failure) {
+            QVERIFY(failure.stage() == PaperCreationFailed::Stage::Drawing);
+        }
+        QCOMPARE(drawingStarted, 1);
+        QCOMPARE(count(QStringLiteral("tab_cj")), 0);
+        QVERIFY(!dm_->ADOCn1.tableExists(slot.table));
+        // The score list the program holds open shows no phantom row either.
+        dm_->Cn1Table_cj.openIfClosed();
+        QCOMPARE(dm_->Cn1Table_cj.recordCount(), 0);
+        // With the bank mended, the same slot makes a whole paper.
+        dm_->ADOCn1.execute(QStringLiteral("delete from tab_exer where rowid not in (select min(rowid) from "
+                                           "tab_exer group by A1)"));
+        QCOMPARE(MakePaper(slot, PaperName(QDate(2026, 12, 11), 1, slot.number), QDate(2026, 12, 11), 1),
+                 DrawResult::Ok);
+        QCOMPARE(count(slot.table), 90);
+        QCOMPARE(count(QStringLiteral("tab_cj"), QStringLiteral("A1='tab_exam1'")), 1);
+    }
 };
 
 QTEST_MAIN(TestPaperGen)

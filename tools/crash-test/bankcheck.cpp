@@ -317,6 +317,7 @@ void Checker::checkPapers()
         expect(n == 1, QStringLiteral("paper table %1 has %2 score rows").arg(t).arg(n));
         db::Recordset p(dm_.ADOCn1);
         p.open(QStringLiteral("select A1, E2, E2_1, F1 from ") + t);
+        expect(!p.isEmpty(), QStringLiteral("paper table %1 has no questions").arg(t));
         for (p.first(); !p.eof(); p.next()) {
             const QString key = p.text(QStringLiteral("A1"));
             if (!p.text(QStringLiteral("E2_1")).isEmpty())

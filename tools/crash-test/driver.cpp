@@ -210,16 +210,12 @@ void takePaper(QuestionPanel& panel)
     const QDate day = platform::today();
     const PaperSlot slot = NextPaperSlot();
     const QString name = PaperName(day, kind, slot.number);
-    begin(QStringLiteral("create-paper ") + slot.table);
-    CreatePaper(slot, name, day);
-    done(QStringLiteral("create-paper %1 %2").arg(slot.table, name));
-    begin(QStringLiteral("draw-paper ") + slot.table);
-    if (DrawPaper(kind, slot.table) == DrawResult::NoCandidates) {
-        DropPaperTable(slot.table);
-        done(QStringLiteral("drop-undrawn-paper %1").arg(slot.table));
+    begin(QStringLiteral("make-paper ") + slot.table);
+    if (MakePaper(slot, name, day, kind) == DrawResult::NoCandidates) {
+        done(QStringLiteral("no-candidates %1").arg(slot.table));
         return;
     }
-    done(QStringLiteral("draw-paper %1").arg(slot.table));
+    done(QStringLiteral("make-paper %1 %2").arg(slot.table, name));
     begin(QStringLiteral("open-paper ") + slot.table);
     if (!openPaper(slot.table, true)) {
         DropPaperTable(slot.table);
