@@ -97,6 +97,13 @@ void AnswerSheet::press(SheetButton* b)
     emit changed(previous, b);
 }
 
+void AnswerSheet::restore(SheetButton* b)
+{
+    if (!b) return;
+    b->setChecked(true);
+    current_ = b;
+}
+
 void AnswerSheet::clearCurrent()
 {
     if (!current_) return;

@@ -63,6 +63,8 @@ public:
     void press(SheetButton* b);
     // Releases the button that is down without raising changed (the sheet is rebuilt).
     void clearCurrent();
+    // Makes b current again without a change signal (a move that could not happen).
+    void restore(SheetButton* b);
     void setCellSize(const QSize& s);
 
 signals:

@@ -297,16 +297,22 @@ void TFrmExam::InitAnswerGrid(int count)
 
 void TFrmExam::fcBG_thChange(SheetButton* previous, SheetButton* now)
 {
+    db::Recordset& q = paper();
+    if (now && previous && previous->tag > 0 && ExamMode == PaperMode::New) {
+        // The answer on screen is saved first: when it cannot be, the question stays.
+        try {
+            q.setRecNo(previous->tag);
+            SaveExamAnswer(previous->tag, AnswerPageOf(int(q.integer(QStringLiteral("A13")))), true);
+        } catch (...) {
+            sheet_->restore(previous);
+            throw;
+        }
+    }
     ui->DBText1->clear();
     if (ui->Panel->answerPanelOpen()) ui->Panel->ShutAnswerPanel();
     if (!now) return;
     ui->Label5->setText(now->text());
     ui->SheetScroll->ensureWidgetVisible(now, 0, 4);
-    db::Recordset& q = paper();
-    if (previous && previous->tag > 0 && ExamMode == PaperMode::New) {
-        q.setRecNo(previous->tag);
-        SaveExamAnswer(previous->tag, AnswerPageOf(int(q.integer(QStringLiteral("A13")))), true);
-    }
     const int n = now->tag;
     if (n <= 0) return;
     ui->epEfTrBtn1->setEnabled(n >= 2);
@@ -380,8 +386,15 @@ void TFrmExam::StopForTimeUp()
     StartTicks(false);
     const QString elapsed = clock_.text();
     if (current_ > 0) {
-        paper().setRecNo(current_);
-        SaveExamAnswer(current_, AnswerPageOf(int(paper().integer(QStringLiteral("A13")))), false);
+        try {
+            paper().setRecNo(current_);
+            SaveExamAnswer(current_, AnswerPageOf(int(paper().integer(QStringLiteral("A13")))), false);
+        } catch (...) {
+            // The last answer could not be saved: the paper stays open and the next tick tries
+            // again once the message is gone (or the learner hands the paper in).
+            StartTicks(true);
+            throw;
+        }
     }
     const int unanswered = CountUnanswered(PaperTable);
     desktop::messageBox(this, QMessageBox::Information, QStringLiteral("提示"),
@@ -404,8 +417,14 @@ void TFrmExam::epEfTrBtn3Click()
     clock_.setCounting(false);
     const QString elapsed = clock_.text();
     if (current_ > 0) {
-        paper().setRecNo(current_);
-        SaveExamAnswer(current_, AnswerPageOf(int(paper().integer(QStringLiteral("A13")))), false);
+        try {
+            paper().setRecNo(current_);
+            SaveExamAnswer(current_, AnswerPageOf(int(paper().integer(QStringLiteral("A13")))), false);
+        } catch (...) {
+            // Not handed in: the exam and its clock go on.
+            clock_.setCounting(true);
+            throw;
+        }
     }
     const int unanswered = CountUnanswered(PaperTable);
     // Nothing answered at all: the paper goes without asking.
@@ -422,11 +441,17 @@ void TFrmExam::epEfTrBtn3Click()
         MarkPaper(elapsed);
         break;
     case 2: {
-        // The paper goes and its study time is kept, together.
-        db::Transaction voiding(DM1->ADOCn1);
-        DropPaperTable(PaperTable);
-        if (unanswered < 50) DM1->AddStudyTime(elapsed);
-        voiding.commit();
+        // The paper goes and its study time is kept, together; when that cannot be, the exam
+        // and its clock go on.
+        try {
+            db::Transaction voiding(DM1->ADOCn1);
+            DropPaperTable(PaperTable);
+            if (unanswered < 50) DM1->AddStudyTime(elapsed);
+            voiding.commit();
+        } catch (...) {
+            clock_.setCounting(true);
+            throw;
+        }
         accept();
         break;
     }
@@ -455,8 +480,9 @@ bool TFrmExam::MarkPaper(const QString& usedTime)
         marking.commit();
         BelowLeast = ReadExamPlan().leastMark > score;
         PaperScore = score;
-    } catch (const std::exception&) {
-        fail(QStringLiteral("发生错误！"));
+    } catch (const std::exception& e) {
+        const QString why = QString::fromUtf8(e.what());
+        fail(SaveRefused(why) ? FailureText(why) : QStringLiteral("发生错误！"));
         ExamMode = oldMode;
         RestoreTaking();
         return false;

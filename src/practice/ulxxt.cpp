@@ -74,7 +74,8 @@ TFrmLxxt::TFrmLxxt(QWidget* parent, PracticeVariant variant)
         cells_[i] = c;
         cellGroup_->addButton(c, i + 1);
         ui->cellGrid->addWidget(c, i / 5, i % 5);
-        connect(c, &QAbstractButton::clicked, this, Guarded([this, i] { SelectCell(i + 1); }));
+        connect(c, &QAbstractButton::clicked, this,
+                Guarded([this, i] { LeaveQuestion([this, i] { SelectCell(i + 1); }); }));
     }
 
     picturesOk_ = LoadGridPictures();
@@ -84,10 +85,14 @@ TFrmLxxt::TFrmLxxt(QWidget* parent, PracticeVariant variant)
     }
     ArrangeForScreen();
 
-    connect(ui->BtnPrev, &QPushButton::clicked, this, Guarded([this] { PrevQuestion(); }));
-    connect(ui->BtnNext, &QPushButton::clicked, this, Guarded([this] { NextQuestion(); }));
-    connect(ui->BtnPrevGroup, &QPushButton::clicked, this, Guarded([this] { PrevGroup(); }));
-    connect(ui->BtnNextGroup, &QPushButton::clicked, this, Guarded([this] { NextGroup(); }));
+    connect(ui->BtnPrev, &QPushButton::clicked, this,
+            Guarded([this] { LeaveQuestion([this] { PrevQuestion(); }); }));
+    connect(ui->BtnNext, &QPushButton::clicked, this,
+            Guarded([this] { LeaveQuestion([this] { NextQuestion(); }); }));
+    connect(ui->BtnPrevGroup, &QPushButton::clicked, this,
+            Guarded([this] { LeaveQuestion([this] { PrevGroup(); }); }));
+    connect(ui->BtnNextGroup, &QPushButton::clicked, this,
+            Guarded([this] { LeaveQuestion([this] { NextGroup(); }); }));
     connect(ui->BtnDone, &QPushButton::clicked, this, Guarded([this] {
                 if (list().isOpen() && current_ > 0)
                     RecordAnswer(list(), *ui->Panel, current_, ui->Panel->page(), RecordCheck, groupFirst_,
@@ -175,7 +180,15 @@ bool TFrmLxxt::OpenPractice()
         ui->typeGrid->addWidget(t, i / 2, i % 2);
         tabGroup_->addButton(t);
         tabs_ << t;
-        connect(t, &QAbstractButton::clicked, this, [this, t] { SelectTab(t); });
+        connect(t, &QAbstractButton::clicked, this, Guarded([this, t] {
+                    try {
+                        SelectTab(t);
+                    } catch (...) {
+                        // The answer on screen could not be saved: its list stays, and so does its tab.
+                        if (selectedTab_) selectedTab_->setChecked(true);
+                        throw;
+                    }
+                }));
         return t;
     };
     addTab(QStringLiteral("任意"), 0);
@@ -376,11 +389,32 @@ void TFrmLxxt::SelectCell(int n)
         ui->LbEdited->setText(QStringLiteral("本题被您修改过"));
 }
 
+void TFrmLxxt::LeaveQuestion(const std::function<void()>& move)
+{
+    if (current_ > 0) {
+        try {
+            RecordAnswer(list(), *ui->Panel, current_, ui->Panel->page(), RecordNavigate, groupFirst_,
+                         GroupLast(), Feedback());
+        } catch (...) {
+            // A clicked cell is already pressed: the question still on screen gets its cell back.
+            if (current_ >= groupFirst_ && current_ <= GroupLast())
+                cells_[current_ - groupFirst_]->setChecked(true);
+            throw;
+        }
+    }
+    answerSaved_ = true;
+    struct Reset {
+        bool& saved;
+        ~Reset() { saved = false; }
+    } reset{answerSaved_};
+    move();
+}
+
 void TFrmLxxt::GoToQuestion(int oldRecord, int newRecord)
 {
     db::Recordset& q = list();
-    RecordAnswer(q, *ui->Panel, oldRecord, ui->Panel->page(), RecordNavigate, groupFirst_, GroupLast(),
-                 Feedback());
+    RecordAnswer(q, *ui->Panel, answerSaved_ ? 0 : oldRecord, ui->Panel->page(), RecordNavigate, groupFirst_,
+                 GroupLast(), Feedback());
     current_ = newRecord;
     q.setRecNo(newRecord);
 

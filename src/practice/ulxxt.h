@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -98,6 +99,9 @@ private:
     void SelectTab(PictureButton* tab);
     void SelectCell(int n);
     void PressCell(int n);
+    // Saves the answer on screen, then moves (a question, a cell, a group). When the answer
+    // cannot be saved, nothing moves and the failure goes on to the slot's guard.
+    void LeaveQuestion(const std::function<void()>& move);
     void PrevQuestion();
     void NextQuestion();
     void PrevGroup();
@@ -126,6 +130,7 @@ private:
     bool picturesOk_ = false;
 
     int current_ = 0;
+    bool answerSaved_ = false; // the answer on screen was saved before moving
     int groupFirst_ = 1;
     int groupSize_ = 0;
     int groupCount_ = 0;

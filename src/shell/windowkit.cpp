@@ -122,6 +122,13 @@ QString FailureText(const QString& detail)
     return QStringLiteral("操作未能完成。");
 }
 
+bool SaveRefused(const QString& detail)
+{
+    for (const char* words : {"locked", "busy", "disk is full"})
+        if (detail.contains(QLatin1String(words), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 void ReportFailure(const QString& detail)
 {
     desktop::messageBox(QApplication::activeWindow(), QMessageBox::Critical, QStringLiteral("错误"),

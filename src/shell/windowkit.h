@@ -52,6 +52,9 @@ void EnableDragging(QWidget* window);
 // What a failure of the question bank means for the learner, in the program's words, from
 // the engine's message (which is never shown as it is).
 QString FailureText(const QString& detail);
+// True when the bank refused a save for a reason the learner can wait out or mend (another
+// program holds it, the disk is full): worth saying instead of a general error message.
+bool SaveRefused(const QString& detail);
 // Reports a failure of a learner's action that no window handled, in the program's words.
 void ReportFailure(const QString& detail);
 

@@ -493,6 +493,41 @@ private slots:
         QCOMPARE(count(QStringLiteral("tab_cj"), QStringLiteral("A1='%1'").arg(table_)), kept ? 1 : 0);
     }
 
+    // Another program holds the bank: moving on and handing in are refused in the program's
+    // words, the answer on screen, the sheet and the clock stay, and both work once it is free.
+    void bankHeldByAnotherProgram()
+    {
+        startPaper(1);
+        give(QStringLiteral("A"));
+        db::Connection other;
+        other.open(bank_->connectionString());
+        other.begin();
+        other.execute(QStringLiteral("update tab_kmmc set C4=C4"));
+        const QString busy = QStringLiteral("题库正被其他程序使用，本次操作没有保存。请稍后再试。");
+        exam_->fcBG_th()->button(2)->click();
+        QCOMPARE(dialogs_->messages().size(), size_t(1));
+        QCOMPARE(dialogs_->messages()[0].text, busy);
+        QCOMPARE(exam_->currentPosition(), 1);
+        QVERIFY(exam_->fcBG_th()->button(1)->isChecked());
+        QVERIFY(!exam_->fcBG_th()->button(2)->isChecked());
+        QCOMPARE(exam_->ui->Panel->ReadAnswerControls(PageSingle, 4), QStringLiteral("A"));
+        clock_->advance(5'000);
+        exam_->ui->epEfTrBtn3->click(); // "交卷"
+        QCOMPARE(dialogs_->messages().size(), size_t(2));
+        QCOMPARE(dialogs_->messages()[1].text, busy);
+        QCOMPARE(exam_->ExamMode, PaperMode::New);
+        QVERIFY(exam_->KZTimeCounter1().counting());
+        QCOMPARE(count(table_, QStringLiteral("E2_1 <> ''")), 0);
+        other.rollback();
+        go(2);
+        QCOMPARE(count(table_, QStringLiteral("E2_1 = 'A'")), 1);
+        answerHandIn(1);
+        exam_->ui->epEfTrBtn3->click();
+        QCOMPARE(exam_->ExamMode, PaperMode::Old);
+        QCOMPARE(count(QStringLiteral("tab_cj"), QStringLiteral("A1='%1' and A6 is not null").arg(table_)),
+                 1);
+    }
+
     // A marking failure brings the window back in taking mode with its answers and its clock.
     void markingFailureResumesTaking()
     {

@@ -1,5 +1,6 @@
 // Chapter practice: groups and paging, question buttons, grid pictures, type tabs, the
 // per-question timer, discarding, opening and closing, and missing pictures.
+#include "platform/db/connection.h"
 #include "platform/desktop/modal.h"
 #include "practice/picturebutton.h"
 #include "practice/questionpanel.h"
@@ -239,6 +240,39 @@ private slots:
         button("BtnDone")->click();
         QCOMPARE(shown, QStringList{QStringLiteral("请先做出答案！")});
         QCOMPARE(col("q001", "E3").toInt(), 0);
+    }
+
+    // Another program holds the bank's write lock: the answer waits a moment, then is refused
+    // in the program's words; nothing of it is counted, the learner's choice stays on screen,
+    // and it lands whole once the bank is free.
+    void bankHeldByAnotherProgram()
+    {
+        addQuestions(2, 61);
+        TFrmLxxt& w = open();
+        press(Qt::Key_A);
+        db::Connection other;
+        other.open(bank_->connectionString());
+        other.begin();
+        other.execute(QStringLiteral("update tab_kmmc set C4=C4"));
+        w.cell(2)->click(); // the learner moves on
+        QCOMPARE(dialogs_->messages().size(), size_t(1));
+        QCOMPARE(dialogs_->messages()[0].text,
+                 QStringLiteral("题库正被其他程序使用，本次操作没有保存。请稍后再试。"));
+        // The window stays on the question: its cell pressed, "下一题" still there.
+        QCOMPARE(w.currentRecord(), 1);
+        QVERIFY(w.cell(1)->isChecked());
+        QVERIFY(button("BtnNext")->isEnabled());
+        QCOMPARE(w.ui->Panel->ReadAnswerControls(0, 4), QStringLiteral("A"));
+        QCOMPARE(col("q001", "E3").toInt(), 0);
+        QCOMPARE(dm_->ADOCn1.scalar(QStringLiteral("select count(*) from tab_rz")).toInt(), 0);
+        QCOMPARE(dm_->ADOCn1.scalar(QStringLiteral("select D1 from tab_kmmc where C1='3'")).toInt(), 0);
+        other.rollback();
+        press(Qt::Key_Return); // "下一题"
+        QCOMPARE(w.currentRecord(), 2);
+        QCOMPARE(col("q001", "E2").toString(), QStringLiteral("A"));
+        QCOMPARE(col("q001", "E3").toInt(), 1);
+        QCOMPARE(dm_->ADOCn1.scalar(QStringLiteral("select A2 from tab_rz")).toInt(), 1);
+        QCOMPARE(dm_->ADOCn1.scalar(QStringLiteral("select D1 from tab_kmmc where C1='3'")).toInt(), 1);
     }
 
     void typeTabs()

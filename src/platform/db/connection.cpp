@@ -528,8 +528,10 @@ QVariant Connection::scalar(const QString& sql, const Params& params)
 void Connection::begin()
 {
     if (!db_) throw Error(QStringLiteral("Operation is not allowed when the object is closed."));
-    const QByteArray sql =
-        txLevel_ == 0 ? QByteArray("BEGIN") : QByteArray("SAVEPOINT sp") + QByteArray::number(txLevel_);
+    // A transaction takes the write lock at once: one that first read and then finds the lock
+    // held would fail without waiting for it.
+    const QByteArray sql = txLevel_ == 0 ? QByteArray("BEGIN IMMEDIATE")
+                                         : QByteArray("SAVEPOINT sp") + QByteArray::number(txLevel_);
     if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) raise();
     ++txLevel_;
 }
