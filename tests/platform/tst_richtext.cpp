@@ -538,6 +538,7 @@ private slots:
         row("lone high surrogate", "{\\rtf1 a\\u-9891?b}", "a\uFFFDb");
         row("lone low surrogate", "{\\rtf1 a\\u-8704?b}", "a\uFFFDb");
         row("surrogate pair", "{\\rtf1 a\\u-10179?\\u-8704?b}", "a\U0001F600b");
+        row("object marker as text", "{\\rtf1 a\\u-4?b}", "ab");
         row("cells beyond the column limit",
             "{\\rtf1 ok\\par" + QByteArray("\\intbl x\\cell").repeated(500) + "}", "ok");
         row("picture over the size cap",

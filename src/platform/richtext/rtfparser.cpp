@@ -485,7 +485,8 @@ void RtfParser::flushText()
     flushBytes();
     if (text_.isEmpty()) return;
     // \uN may name half of a surrogate pair; a half without its partner is no character and
-    // becomes the replacement character.
+    // becomes the replacement character. The object marker stands for a picture in a document
+    // and is never text: as text it would be taken for a picture that is not there.
     for (qsizetype i = 0; i < text_.size(); ++i) {
         const QChar c = text_.at(i);
         if (c.isHighSurrogate() && i + 1 < text_.size() && text_.at(i + 1).isLowSurrogate())
@@ -493,6 +494,7 @@ void RtfParser::flushText()
         else if (c.isSurrogate())
             text_[i] = QChar::ReplacementCharacter;
     }
+    text_.remove(QChar::ObjectReplacementCharacter);
     builder_.text(text_, charFormat(), blockFormat(), top().para.inTable);
     text_.clear();
 }
