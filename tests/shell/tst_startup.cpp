@@ -3,6 +3,7 @@
 #include "platform/desktop/singleinstance.h"
 #include "shell/common.h"
 #include "shell/dm.h"
+#include "shell/schema.h"
 #include "shell/start.h"
 #include "shell/startup.h"
 #include "shell/udlg.h"
@@ -12,9 +13,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+
+#include <unistd.h>
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -52,6 +58,42 @@ private slots:
         QVERIFY(DM1 == nullptr);
         QVERIFY(FrmStart == nullptr);
         if (kind == u"missing") QVERIFY(!QFile::exists(bank)); // nothing is created
+    }
+
+    // A bank the program may not write to is refused at start with words that say so, and
+    // nothing is written to it. The file is made immutable, which binds the superuser too.
+    void readOnlyBankIsRefused()
+    {
+        TempBank bank;
+        {
+            db::Connection cn; // a bank at rest: the write-ahead log folded into the file
+            cn.openFile(bank.path(), QString::fromLatin1(schema::BankPassword));
+            cn.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        QFile::remove(bank.path() + QStringLiteral("-wal"));
+        QFile::remove(bank.path() + QStringLiteral("-shm"));
+        QFile::setPermissions(bank.path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        const auto immutable = [&](bool on) {
+            return QProcess::execute(QStringLiteral("chattr"),
+                                     {on ? QStringLiteral("+i") : QStringLiteral("-i"), bank.path()}) == 0;
+        };
+        const bool locked = immutable(true) || geteuid() != 0;
+        struct Unlock {
+            std::function<void()> undo;
+            ~Unlock() { undo(); }
+        } unlock{[&] { immutable(false); }};
+        if (!locked) QSKIP("this file system cannot make a file immutable");
+        QFile file(bank.path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        ScriptedDialogs dialogs;
+        QVERIFY(!StartProgram(nullptr, bank.folder()));
+        QCOMPARE(dialogs.messages().size(), size_t(1));
+        QVERIFY2(dialogs.messages()[0].text.startsWith(QStringLiteral("题库文件是只读的，学习记录无法保存。")),
+                 qPrintable(dialogs.messages()[0].text));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     void startsOnAGoodBank()
