@@ -44,7 +44,7 @@ void bigTable(benchmark::State& state)
     }
     state.counters["cells"] = double(64 * state.range(0));
 }
-BENCHMARK(bigTable)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(bigTable)->Arg(500)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
