@@ -203,6 +203,12 @@ DrawResult MakePaper(const PaperSlot& slot, const QString& name, const QDate& da
                 return DrawResult::NoCandidates;
             }
             DrawAll(kind, slot.table);
+            // Every draw came up empty (all its questions discarded): no paper to sit.
+            if (DM1->ADOCn1.scalar(QStringLiteral("select count(*) from ") + slot.table).toInt() == 0) {
+                creating.rollback();
+                RequeryScores();
+                return DrawResult::NothingDrawn;
+            }
         }
         creating.commit();
     } catch (const std::exception& e) {

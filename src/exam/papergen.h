@@ -52,7 +52,8 @@ void InsertPaperQuestions(const QString& table, const QString& condition);
 // All draws of the kind's plan for one type code.
 void FillPaperType(db::Recordset& candidates, int kind, const QString& table, int type);
 
-enum class DrawResult { Ok, NoCandidates };
+// NothingDrawn: there were candidates, but no draw of the plan found an eligible question.
+enum class DrawResult { Ok, NoCandidates, NothingDrawn };
 // Opens the candidate list of the kind on the data module's question list and runs every
 // draw of the types that the kind's type table gives a count above 0. Leaves the list open
 // and unfiltered. Database failures propagate (the caller reports "提取数据时发生错误！").
@@ -72,7 +73,7 @@ private:
 
 // Makes a new paper whole, in one transaction: clears a leftover table of that name, records
 // the score row, creates the table and draws every question of the kind's plan. drawing (when
-// given) runs between recording and drawing, for a progress notice. NoCandidates and any
-// failure (PaperCreationFailed) leave the bank as it was.
+// given) runs between recording and drawing, for a progress notice. NoCandidates, NothingDrawn
+// and any failure (PaperCreationFailed) leave the bank as it was.
 DrawResult MakePaper(const PaperSlot& slot, const QString& name, const QDate& day, int kind,
                      const std::function<void()>& drawing = {});

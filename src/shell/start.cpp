@@ -178,9 +178,12 @@ void TFrmStart::mnks(int kind)
         EndProgram();
         return;
     }
-    if (made == DrawResult::NoCandidates) {
+    if (made != DrawResult::Ok) {
         FrmProgress->HideNotice();
-        ShowDlg(QStringLiteral("错误"), QStringLiteral("没有发现题目！"), 1, 2, QStringLiteral("NO"));
+        ShowDlg(QStringLiteral("错误"),
+                made == DrawResult::NoCandidates ? QStringLiteral("没有发现题目！")
+                                                 : QStringLiteral("无法打开试卷！"),
+                1, 2, QStringLiteral("NO"));
         EndProgram();
         return;
     }

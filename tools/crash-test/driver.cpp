@@ -211,8 +211,10 @@ void takePaper(QuestionPanel& panel)
     const PaperSlot slot = NextPaperSlot();
     const QString name = PaperName(day, kind, slot.number);
     begin(QStringLiteral("make-paper ") + slot.table);
-    if (MakePaper(slot, name, day, kind) == DrawResult::NoCandidates) {
-        done(QStringLiteral("no-candidates %1").arg(slot.table));
+    if (const DrawResult made = MakePaper(slot, name, day, kind); made != DrawResult::Ok) {
+        done(QStringLiteral("%1 %2").arg(made == DrawResult::NoCandidates ? QStringLiteral("no-candidates")
+                                                                          : QStringLiteral("nothing-drawn"),
+                                         slot.table));
         return;
     }
     done(QStringLiteral("make-paper %1 %2").arg(slot.table, name));
