@@ -1,5 +1,6 @@
 #include "uexam.h"
 
+#include "catalog/uanswfagui.h"
 #include "papergen.h"
 #include "platform/db/recordset.h"
 #include "platform/db/table.h"
@@ -122,8 +123,11 @@ TFrmExam::TFrmExam(QWidget* parent)
     connect(ui->epEfTrBtn5, &QPushButton::clicked, this, Guarded([this] { epEfTrBtn5Click(); }));
     connect(ui->epEfTrBtn6, &QPushButton::clicked, this, Guarded([this] { epEfTrBtn6Click(); }));
     connect(ui->epEfTrBtn8, &QPushButton::clicked, this, Guarded([this] { epEfTrBtn8Click(); }));
-    // The question-to-law window is not part of the program yet; the button keeps its states.
-    connect(ui->epEfTrBtn9, &QPushButton::clicked, this, [] {});
+    connect(ui->epEfTrBtn9, &QPushButton::clicked, this, Guarded([this] {
+                if (current_ <= 0 || !paper().isOpen()) return;
+                paper().setRecNo(current_);
+                ShowQuestionLaws(this, paper().text(QStringLiteral("a1")));
+            }));
     // The paper export is not part of the program yet; the button keeps its states.
     connect(ui->epEfTrBtn10, &QPushButton::clicked, this, [] {});
     connect(ui->epEfTrBtn11, &QPushButton::clicked, this, [] { desktop::minimiseAll(); });

@@ -1,6 +1,7 @@
 #include "ulxxt.h"
 
 #include "answer.h"
+#include "catalog/uanswfagui.h"
 #include "picturebutton.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqltext.h"
@@ -103,8 +104,11 @@ TFrmLxxt::TFrmLxxt(QWidget* parent, PracticeVariant variant)
                 if (current_ > 0) list().setRecNo(current_);
                 ui->Panel->RevealAnswer(list().text(QStringLiteral("A2")));
             }));
-    // The question-to-law view is not part of the program yet; the button keeps its states.
-    connect(ui->BtnLaw, &QPushButton::clicked, this, [] {});
+    connect(ui->BtnLaw, &QPushButton::clicked, this, Guarded([this] {
+                if (current_ <= 0) return;
+                list().setRecNo(current_);
+                ShowQuestionLaws(this, list().text(QStringLiteral("a1")));
+            }));
     connect(ui->BtnSettings, &QPushButton::clicked, this, Guarded([this] { SettingsClick(); }));
     connect(ui->BtnClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->BtnDesktop, &QPushButton::clicked, this, [] { desktop::minimiseAll(); });

@@ -1,6 +1,7 @@
 #include "start.h"
 
 #include "catalog/ukmmc.h"
+#include "catalog/ulaws.h"
 #include "common.h"
 #include "dm.h"
 #include "exam/papergen.h"
@@ -138,6 +139,8 @@ void TFrmStart::ShockwaveFlash1FSCommand(const QString& command, const QString& 
     } else if (c == u"lx" || c == u"lx2" || c == u"lx3" || c == u"lx4" || c == u"lx5") {
         CurrentSubject = c == u"lx" ? 1 : c.right(1).toInt();
         OpenMenuWindow(Frmkmmc, true, [](TFrmkmmc&) {});
+    } else if (c == u"ksdg" || c == u"zsd") {
+        OpenMenuWindow(frmLawsFaGui, true, [](TfrmLawsFaGui&) {});
     } else if (c == u"about") {
         OpenMenuWindow(FrmAbout, false, [](TFrmAbout&) {});
     } else if (c == u"fg") {
