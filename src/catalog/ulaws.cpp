@@ -121,6 +121,13 @@ void TfrmLawsFaGui::LoadLawGrid()
     for (q.first(); !q.eof(); q.next(), ++row) {
         auto* name = new QTableWidgetItem(q.text(QStringLiteral("n")));
         name->setToolTip(name->text());
+        // A heading (a law) stands out from its key points.
+        if (q.text(QStringLiteral("id")).trimmed().length() <= 2) {
+            QFont bold = g->font();
+            bold.setBold(true);
+            name->setFont(bold);
+            name->setForeground(QColor(0x0f, 0x5e, 0x6e));
+        }
         g->setItem(row, NameColumn, name);
         const char* figures[] = {"q", "q1", "q2", "q4"};
         for (int c = 0; c < 4; ++c) {

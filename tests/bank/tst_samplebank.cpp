@@ -1,6 +1,6 @@
 // Checks the banks built by make-bank: enough candidates for every paper draw, complete
 // texts and stems, statistics that agree with the questions, well-formed answers and
-// article links, and content fixed by the seed.
+// article links, the cases the law windows must meet, and content fixed by the seed.
 #include "platform/db/connection.h"
 #include "shell/schema.h"
 
@@ -94,6 +94,8 @@ private slots:
     void chapterCountsMatchQuestions();
     void lawCountsMatchLinks();
     void linksFillFromK3WithoutGaps();
+    void lawWindowCasesArePresent_data();
+    void lawWindowCasesArePresent();
     void answersFitTheirType_data();
     void answersFitTheirType();
     void sameSeedGivesSameBank();
@@ -249,17 +251,79 @@ void TstSampleBank::lawCountsMatchLinks()
 
 void TstSampleBank::linksFillFromK3WithoutGaps()
 {
-    for (const QStringList& r :
-         query(sample(), "select A1, K3, K4, K5, K6, K7, K8, K9, K10, K11, K12 from tab_answ")) {
-        bool ended = false;
-        for (const QString& k : r.mid(1)) {
-            QVERIFY2(k.trimmed() != QString() || k.isNull(), qPrintable("empty link in " + r[0]));
-            if (k == Null)
-                ended = true;
-            else
-                QVERIFY2(!ended, qPrintable("gap in the links of " + r[0]));
+    // By design the sample bank has exactly one question with K3 null and its links from K4;
+    // the small fixture has none. Any other blank column before a link is a fault.
+    for (auto [bank, designed] : {std::pair{"sample.mdb", 1}, std::pair{"small.mdb", 0}}) {
+        int blankK3 = 0;
+        for (const QStringList& r :
+             query(*banks_.value(QLatin1String(bank)),
+                   "select A1, K3, K4, K5, K6, K7, K8, K9, K10, K11, K12 from tab_answ")) {
+            QStringList links = r.mid(1);
+            if (links[0] == Null && links[1] != Null) {
+                ++blankK3;
+                links.removeFirst();
+            }
+            bool ended = false;
+            for (const QString& k : links) {
+                QVERIFY2(k.trimmed() != QString() || k.isNull(), qPrintable("empty link in " + r[0]));
+                if (k == Null)
+                    ended = true;
+                else
+                    QVERIFY2(!ended, qPrintable("gap in the links of " + r[0]));
+            }
         }
+        QVERIFY2(blankK3 == designed,
+                 qPrintable(QStringLiteral("%1: %2 questions with K3 blank and K4 filled")
+                                .arg(QLatin1String(bank))
+                                .arg(blankK3)));
     }
+}
+
+void TstSampleBank::lawWindowCasesArePresent_data()
+{
+    QTest::addColumn<QString>("sql"); // counts the rows that show the case
+    QTest::addColumn<int>("minimum");
+
+    // The key filter keeps a key point's articles with q >= its q (tab_fgmc) divided by its
+    // article count, at least 1.
+    QTest::newRow("key filter keeps some but not all articles")
+        << QStringLiteral("select count(*) from (select r.id, sum(r.q >= t.limit_q) kept, count(*) n "
+                          "from tab_rule r join (select f.id, max(f.q / (select count(*) from tab_rule x "
+                          "where x.id = f.id), 1) limit_q from tab_fgmc f) t on t.id = r.id group by r.id) "
+                          "where kept > 0 and kept < n")
+        << 3;
+    QTest::newRow("article without questions beside linked ones")
+        << QStringLiteral("select count(*) from tab_rule r where r.q = 0 "
+                          "and exists (select 1 from tab_rule o where o.id = r.id and o.q > 0)")
+        << 1;
+    QTest::newRow("linked title stored with trailing blanks")
+        << QStringLiteral("select count(*) from tab_rule where sn <> rtrim(sn) and rtrim(sn) <> '' and q > 0")
+        << 1;
+    QTest::newRow("one title under two key points, both linked")
+        << QStringLiteral("select count(*) from tab_rule a join tab_rule b on b.sn = a.sn and b.id > a.id "
+                          "where a.q > 0 and b.q > 0")
+        << 1;
+    QTest::newRow("linked in K7 alone after four other articles")
+        << QStringLiteral(
+               "select count(*) from tab_answ a join tab_rule r on r.ftid = a.K7 where r.q >= 1 "
+               "and (select count(*) from tab_rule o where o.ftid in (a.K3, a.K4, a.K5, a.K6) "
+               "and o.ftid <> r.ftid) = 4 and r.ftid not in (coalesce(a.K8, ''), "
+               "coalesce(a.K9, ''), coalesce(a.K10, ''), coalesce(a.K11, ''), coalesce(a.K12, ''))")
+        << 1;
+    QTest::newRow("K3 blank and K4 linked")
+        << QStringLiteral("select count(*) from tab_answ a join tab_rule r on r.ftid = a.K4 "
+                          "where coalesce(a.K3, '') = ''")
+        << 1;
+}
+
+// The sample bank holds the cases the law windows must handle, so that a change of the
+// generator that loses one shows here.
+void TstSampleBank::lawWindowCasesArePresent()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, minimum);
+    const int n = query(sample(), sql).value(0).value(0).toInt();
+    QVERIFY2(n >= minimum, qPrintable(QStringLiteral("%1 found, need %2").arg(n).arg(minimum)));
 }
 
 void TstSampleBank::answersFitTheirType_data()

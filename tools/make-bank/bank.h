@@ -17,7 +17,7 @@ struct Question {
     QString key;
     QString answer;
     int optionCount = 0;
-    QStringList links; // article codes, at most ten
+    QStringList links; // article codes, at most ten; an empty one leaves its column blank
     QString chapter;
     int type = 0;
     int order = 0; // within its chapter

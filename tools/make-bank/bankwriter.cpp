@@ -110,7 +110,7 @@ void writeQuestions(db::Connection& cn, const Bank& bank, RtfWriter& rtf)
                   names);
     Inserter exer(cn, "insert into tab_exer (A1, A15, jx) values (:a1, :a15, :jx)", {"a1", "a15", "jx"});
     for (const Question& q : bank.questions) {
-        // Unused article links stay null; the list fills K3 upward without gaps.
+        // Unused and empty article links stay null; the list fills K3 upward.
         auto k = [&q](int i) { return i < q.links.size() ? textOrNull(q.links[i]) : QVariant(); };
         answ.row({q.key, q.answer, q.optionCount, k(0), k(1), k(2), k(3), k(4), k(5), k(6), k(7), k(8), k(9),
                   q.chapter, q.type, q.order});

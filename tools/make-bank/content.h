@@ -35,6 +35,7 @@ struct Article {
     const char* keyPoint;
     int number; // article number within its law; ftid = keyPoint + three digits
     const char* text;
+    int trailingBlanks = 0; // blanks after the title in tab_rule.sn, as hand-keyed catalogues have
 };
 
 struct TreeRow {

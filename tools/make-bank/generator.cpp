@@ -32,6 +32,9 @@ constexpr QuestionType Types[] = {
     {72, "论述题", 15.0, 10},     {73, "名词解释", 3.0, 3},     {74, "计算题", 8.0, 8},
 };
 
+// The article whose first judgement question keeps its only link in K4, with K3 blank.
+const char* const BlankK3Article = "010203028";
+
 const char* const SmallChapters[] = {"310102", "320101", "100201", "110201",
                                      "040101", "050101", "070202", "080101"};
 
@@ -89,6 +92,7 @@ private:
     void add(const QString& chapter, Draft draft, const QString& key, Rng& rng);
     void addSingle(const QString& chapter, Draft draft, Rng& rng);
     void addGroup(const QString& chapter, GroupDraft group, Rng& rng);
+    void blankFirstLink();
     void countStatistics();
     void checkSmallBank() const;
 
@@ -147,10 +151,11 @@ void Builder::buildCatalogues()
         ArticleRow row;
         row.keyPoint = kp;
         row.ftid = kp + QStringLiteral("%1").arg(a.number, 3, 10, QLatin1Char('0'));
-        row.sn = QStringLiteral("第%1条").arg(chineseNumber(a.number));
-        row.text = QStringLiteral("**%1**　%2").arg(row.sn, QString::fromUtf8(a.text));
+        const QString title = QStringLiteral("第%1条").arg(chineseNumber(a.number));
+        row.sn = title + QString(a.trailingBlanks, QLatin1Char(' '));
+        row.text = QStringLiteral("**%1**　%2").arg(title, QString::fromUtf8(a.text));
         if (citations_.contains(row.ftid)) fail(QStringLiteral("repeated article ") + row.ftid);
-        citations_.insert(row.ftid, QStringLiteral("《%1》%2").arg(lawNames.value(kp.left(2)), row.sn));
+        citations_.insert(row.ftid, QStringLiteral("《%1》%2").arg(lawNames.value(kp.left(2)), title));
         bank_.articles.push_back(row);
     }
 }
@@ -280,6 +285,23 @@ void Builder::composeRound(Rng& rng)
         addSingle(c.chapter, composer.calculation(c), rng);
 }
 
+// Banks keyed in by hand have questions whose K3 is blank and whose link sits in K4; the
+// full sample bank carries one such question (a judgement, which no paper draws) so that the
+// law windows meet it. The small fixture keeps every link from K3.
+void Builder::blankFirstLink()
+{
+    if (options_.small) return;
+    const QStringList only{QString::fromLatin1(BlankK3Article)};
+    for (Question& q : bank_.questions) {
+        if (q.type == 31 && q.links == only) {
+            q.links.prepend(QString()); // written as null
+            return;
+        }
+    }
+    if (options_.total <= 0)
+        fail(QStringLiteral("no judgement question links only ") + QLatin1String(BlankK3Article));
+}
+
 void Builder::countStatistics()
 {
     std::map<QString, int> perChapter;
@@ -296,6 +318,7 @@ void Builder::countStatistics()
     for (const Question& q : bank_.questions) {
         QSet<QString> rows; // each key point and heading counts a question once
         for (const QString& l : q.links) {
+            if (l.isEmpty()) continue; // a blank link column
             ++perArticle[l];
             rows.insert(l.left(6));
             rows.insert(l.left(2));
@@ -349,6 +372,7 @@ Bank Builder::build()
         if (options_.total <= 0 || full()) break;
         if (bank_.questions.size() == before) fail(QStringLiteral("no questions composed"));
     }
+    blankFirstLink();
     countStatistics();
 
     std::vector<ChapterRow> rows;
