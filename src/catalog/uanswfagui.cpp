@@ -24,6 +24,9 @@ TfrmAnswFagui::TfrmAnswFagui(QWidget* parent)
     ui->Re->document()->setDocumentMargin(10);
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
+    // Whatever room the window has goes to the articles and their text.
+    ui->Splitter1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ui->outer->setStretchFactor(ui->Splitter1, 1);
     connect(ui->epEfTrBtn1, &QPushButton::clicked, this, &QDialog::close);
     connect(ui->ListBox1, &QListWidget::itemClicked, this, Guarded([this] { ListBox1Click(); }));
     connect(ui->ListBox1, &QListWidget::currentRowChanged, this, Guarded([this](int row) {

@@ -16,6 +16,7 @@ TfrmLawDetail::TfrmLawDetail(QWidget* parent) : QWidget(parent), ui(std::make_un
     ui->Re->document()->setDocumentMargin(10);
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
+    ui->Splitter1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ui->m_pNote->setWordWrap(true);
     connect(ui->m_LBmenu, &QListWidget::itemClicked, this, Guarded([this] { m_LBmenuClick(); }));
     // The arrow keys move through the articles as clicks do.

@@ -236,7 +236,7 @@ void TfrmLawsFaGui::SetDetailMode(bool detail)
             // The panel takes the grid's place in this window.
             Detail->ui->m_Pdetail->setParent(this);
         }
-        Detail->ui->m_Pdetail->setGeometry(ui->m_grid->geometry());
+        ArrangeControls();
         Detail->ui->m_Pdetail->show();
         const int row = ui->m_grid->currentRow();
         const QTableWidgetItem* name = row >= 0 ? ui->m_grid->item(row, NameColumn) : nullptr;
@@ -333,6 +333,7 @@ void TfrmLawsFaGui::m_btnBackClick()
         delete Detail->ui->m_Pdetail;
         Detail.reset();
     }
+    ArrangeControls();
     setKeyTag(0);
     keyPointId_.clear();
 }
@@ -356,13 +357,16 @@ void TfrmLawsFaGui::ArrangeControls()
 
     const int x = m.margin * 2 + m.gridWidth;
     const int w = m.width - x - m.margin;
+    // The search and "选定" in catalog mode; the article buttons take the top in detail mode.
+    const bool detail = Detail != nullptr;
     int y = top;
     ui->m_editFind->setGeometry(x, y, w, m.buttonHeight - 4);
     y += m.buttonHeight + m.buttonGap;
     ui->m_btnFind->setGeometry(x, y, w, m.buttonHeight);
-    // Catalog and detail buttons share the places below the search.
     y += m.buttonHeight + m.buttonGap * 3;
-    for (QPushButton* b : {ui->m_btnSelect, ui->m_btnMost, ui->m_btnQuestion, ui->m_btnBack}) {
+    ui->m_btnSelect->setGeometry(x, y, w, m.buttonHeight);
+    y = detail ? top : y + m.buttonHeight + m.buttonGap;
+    for (QPushButton* b : {ui->m_btnMost, ui->m_btnQuestion, ui->m_btnBack}) {
         b->setGeometry(x, y, w, m.buttonHeight);
         y += m.buttonHeight + m.buttonGap;
     }
