@@ -227,6 +227,35 @@ private slots:
         QCOMPARE(w.ui->m_grid->currentRow(), found);
     }
 
+    // An empty catalog: no row, and "选定(&S)" has nothing to open; both menu commands open it.
+    void emptyCatalog_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("ksdg") << "ksdg";
+        QTest::newRow("zsd") << "zsd";
+    }
+    void emptyCatalog()
+    {
+        QFETCH(QString, command);
+        DM1->ADOCn1.execute(QStringLiteral("delete from tab_fgmc"));
+        int rows = -1;
+        bool stayed = false;
+        dialogs_->answerDialog([&](QDialog& d) {
+            auto& w = static_cast<TfrmLawsFaGui&>(d);
+            w.show();
+            rows = w.ui->m_grid->rowCount();
+            button(w, "m_btnSelect")->click();
+            stayed = w.ui->m_grid->isVisible() && !w.Detail;
+            return 0;
+        });
+        FrmStart->ShockwaveFlash1FSCommand(command, QString());
+        QCOMPARE(rows, 0);
+        QVERIFY(stayed);
+        QCOMPARE(dialogs_->unanswered(), 0);
+        QVERIFY(dialogs_->messages().empty());
+        QVERIFY(frmLawsFaGui == nullptr);
+    }
+
     void headingIsNotOpened()
     {
         TfrmLawsFaGui& w = catalog();
