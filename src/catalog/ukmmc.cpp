@@ -1,5 +1,6 @@
 #include "ukmmc.h"
 
+#include "authoring/uinput.h"
 #include "platform/db/sqltext.h"
 #include "platform/desktop/modal.h"
 #include "platform/desktop/window.h"
@@ -66,8 +67,7 @@ TFrmkmmc::TFrmkmmc(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     connect(ui->SpeedButton3, &QPushButton::clicked, this, Guarded([this] { LaunchPractice(3); }));
     connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this,
             Guarded([this] { LaunchPractice(1, true); }));
-    // Question entry is a window of its own that arrives later; until then the button does nothing.
-    connect(ui->SpeedButton5, &QPushButton::clicked, this, [] {});
+    connect(ui->SpeedButton5, &QPushButton::clicked, this, Guarded([this] { OpenQuestionEntry(); }));
     connect(ui->SpeedButton4, &QPushButton::clicked, this, Guarded([this] { SpeedButton4Click(); }));
     connect(ui->SpeedButton6, &QPushButton::clicked, this, &QDialog::close);
     connect(ui->SpeedButton7, &QPushButton::clicked, this, Guarded([this] { ExplanationClick(); }));
@@ -179,6 +179,28 @@ void TFrmkmmc::LaunchPractice(int mode, bool doubleClick)
     else
         ShowDlg(QStringLiteral("提示"), QStringLiteral("请联系书店，购买Veldmark《Orvanta》一书！"), 1, 0,
                 QStringLiteral("NO"));
+}
+
+void TFrmkmmc::OpenQuestionEntry()
+{
+    db::Table& t = DM1->Cn1Table_kmmc;
+    if (!t.isOpen() || t.isEmpty()) return;
+    const QString code = t.text(QStringLiteral("C1"));
+    if (code.length() == 1 || code.length() == 2) {
+        desktop::messageBox(this, QMessageBox::Information, QStringLiteral("提示"),
+                            QStringLiteral("请选择具体章节目录！"));
+        return;
+    }
+    try {
+        const int saved = RunQuestionEntry(code);
+        // The new questions show in the chapter rows and in the total at once.
+        t.requery();
+        t.locate(QStringLiteral("C1"), code);
+        ui->epNum_all->display(ui->epNum_all->intValue() + saved);
+    } catch (const std::exception&) {
+        desktop::messageBox(this, QMessageBox::Warning, QStringLiteral("提示"),
+                            QStringLiteral("录入试题后出现异常!"));
+    }
 }
 
 void TFrmkmmc::SpeedButton4Click()

@@ -35,6 +35,8 @@ public:
     // Practice of the current row: mode 1 new, 2 wrong, 3 review; doubleClick is the grid's variant.
     void LaunchPractice(int mode, bool doubleClick = false);
     void SpeedButton4Click();
+    // "试题录入": question entry for the current chapter; the new questions are counted at once.
+    void OpenQuestionEntry();
     void ExplanationClick();
 
     // The select statement of a practice set for the chapter code.

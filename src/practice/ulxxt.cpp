@@ -1,6 +1,7 @@
 #include "ulxxt.h"
 
 #include "answer.h"
+#include "authoring/utedit.h"
 #include "catalog/uanswfagui.h"
 #include "picturebutton.h"
 #include "platform/db/recordset.h"
@@ -529,9 +530,37 @@ void TFrmLxxt::SettingsClick()
 void TFrmLxxt::EditClick()
 {
     questionTimer_->stop();
-    // The question editing window comes later. The gauge goes on afterwards unless the
-    // question's time is already up: that stays so until another question is shown.
-    if (!timeUp_) questionTimer_->start();
+    // The gauge goes on afterwards (saved or cancelled) unless the question's time is already
+    // up: that stays so until another question is shown.
+    struct Resume {
+        TFrmLxxt* w;
+        ~Resume()
+        {
+            if (!w->timeUp_) w->questionTimer_->start();
+        }
+    } resume{this};
+    db::Recordset& q = list();
+    if (!q.isOpen() || q.isEmpty() || current_ <= 0) return;
+    q.setRecNo(current_);
+    const qint64 typeBefore = q.integer(QStringLiteral("a13"));
+    bool saved = false;
+    {
+        TfrmTedit w;
+        frmTedit = &w;
+        saved = ExecFrom(nullptr, w) == QDialog::Accepted;
+        frmTedit = nullptr;
+    }
+    if (!saved) return;
+    // The corrected question on screen, with its edited notice; a question that left the type
+    // tab shown goes with it.
+    q.setRecNo(current_);
+    if (selectedTab_ && selectedTab_->property("code").toInt() != 0 &&
+        q.integer(QStringLiteral("a13")) != typeBefore) {
+        SelectTab(selectedTab_);
+        return;
+    }
+    const int cell = current_ - groupFirst_ + 1;
+    LeaveQuestion([this, cell] { SelectCell(cell); });
 }
 
 void TFrmLxxt::DiscardClick()

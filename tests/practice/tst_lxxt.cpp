@@ -1,5 +1,6 @@
 // Chapter practice: groups and paging, question buttons, grid pictures, type tabs, the
 // per-question timer, discarding, opening and closing, and missing pictures.
+#include "authoring/utedit.h"
 #include "platform/db/connection.h"
 #include "platform/desktop/modal.h"
 #include "practice/picturebutton.h"
@@ -365,12 +366,15 @@ private slots:
                 d.ui->fcShapeBtn3->click();
             })
             .on<TFrmLxxt>([&](TFrmLxxt& p) {
-                button("BtnEdit")->click();
-                QTest::qWait(200);
+                button("BtnEdit")->click(); // the editing window runs its loop, then is cancelled
                 stillUp = p.questionTimeUp() && !p.questionTimer()->isActive();
                 button("BtnNext")->click();
                 restartedOnNext = !p.questionTimeUp() && p.questionTimer()->isActive();
                 button("BtnClose")->click();
+            })
+            .on<TfrmTedit>([&](TfrmTedit& e) {
+                QTest::qWait(200);
+                e.findChild<QPushButton*>(QStringLiteral("SpeedButton3"))->click();
             });
         w.QWidget::setVisible(false);
         desktop::execModal(w);

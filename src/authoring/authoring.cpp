@@ -1,0 +1,76 @@
+#include "authoring.h"
+
+#include "platform/db/table.h"
+#include "practice/answer.h"
+#include "shell/common.h"
+#include "shell/dm.h"
+#include "ui_uselectfg.h"
+#include "uselectfg.h"
+
+#include <QComboBox>
+#include <QListWidget>
+
+const QStringList SubjectiveTypeNames = {QStringLiteral("简答"),     QStringLiteral("主观"),
+                                         QStringLiteral("论述"),     QStringLiteral("案例分析"),
+                                         QStringLiteral("名词解释"), QStringLiteral("查找错误"),
+                                         QStringLiteral("综合"),     QStringLiteral("计算")};
+
+bool IsSubjectiveType(const Ttx& type)
+{
+    QString name = type.name.trimmed();
+    if (name.endsWith(u'题')) name.chop(1);
+    if (SubjectiveTypeNames.contains(name)) return true;
+    bool ok = false;
+    const int code = type.code.toInt(&ok);
+    return ok && AnswerPageOf(code) == PageSubjective;
+}
+
+QVector<Ttx> LoadTypeList(QComboBox* box)
+{
+    if (PaperKind == 0) PaperKind = 1;
+    db::Table& tx = DM1->Cn1Table_tx;
+    const QString table = QStringLiteral("tab_tx") + QString::number(PaperKind);
+    if (tx.tableName() != table || !tx.isOpen()) {
+        tx.close();
+        tx.setTableName(table);
+        tx.open();
+    }
+    tx.setSort(QStringLiteral("A1 ASC"));
+    QVector<Ttx> types;
+    box->clear();
+    for (tx.first(); !tx.eof(); tx.next()) {
+        types.push_back({tx.text(QStringLiteral("A1")), tx.text(QStringLiteral("B1"))});
+        box->addItem(types.back().name);
+    }
+    return types;
+}
+
+QStringList ListedCodes(const QListWidget* codes)
+{
+    QStringList out;
+    for (int i = 0; i < codes->count(); ++i)
+        out << codes->item(i)->text();
+    return out;
+}
+
+void AddTickedArticles(const TFrmSelectFG& picker, QListWidget* lines, QListWidget* codes)
+{
+    const QListWidget* ticks = picker.ui->CheckListBox2;
+    const QListWidget* titles = picker.ui->CheckListBox1;
+    const QString law = picker.ui->ComboBox1->currentText();
+    for (int i = 0; i < ticks->count(); ++i) {
+        if (ticks->item(i)->checkState() != Qt::Checked) continue;
+        const QString code = ticks->item(i)->text();
+        if (ListedCodes(codes).contains(code)) continue;
+        codes->addItem(code);
+        lines->addItem(law + u'[' + titles->item(i)->text() + u']');
+    }
+}
+
+void RemoveSelectedArticle(QListWidget* lines, QListWidget* codes)
+{
+    const int row = lines->currentRow();
+    if (row < 0 || !lines->currentItem() || !lines->currentItem()->isSelected()) return;
+    delete lines->takeItem(row);
+    if (row < codes->count()) delete codes->takeItem(row);
+}

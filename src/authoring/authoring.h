@@ -1,0 +1,38 @@
+// What question entry and question editing share: the type list of the current paper kind,
+// the rule for subjective types, and the list of linked law articles.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QComboBox;
+class QListWidget;
+class TFrmSelectFG;
+
+// A question type: its code (A1 of the type table) and name (B1).
+struct Ttx {
+    QString code;
+    QString name;
+};
+
+// Types whose questions have one candidate answer and the answer "1".
+extern const QStringList SubjectiveTypeNames;
+
+// Subjective when the name (a trailing "题" removed) is one of SubjectiveTypeNames, or when
+// questions of the type are answered on the subjective page.
+bool IsSubjectiveType(const Ttx& type);
+
+// Points the data module's type dataset at "tab_tx" + PaperKind (1 when 0), sorted by code,
+// and returns its rows in order; the names go into the box.
+QVector<Ttx> LoadTypeList(QComboBox* box);
+
+// Appends the articles the learner ticked in the picker, law name + "[" + title + "]" to the
+// lines and the code to the codes; an article whose code is listed already is skipped.
+void AddTickedArticles(const TFrmSelectFG& picker, QListWidget* lines, QListWidget* codes);
+
+// Removes the selected line of the article list and the code at the same position.
+void RemoveSelectedArticle(QListWidget* lines, QListWidget* codes);
+
+// The codes of a list, in order.
+QStringList ListedCodes(const QListWidget* codes);

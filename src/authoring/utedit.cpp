@@ -1,0 +1,333 @@
+#include "utedit.h"
+
+#include "platform/db/sqltext.h"
+#include "platform/db/transaction.h"
+#include "platform/desktop/modal.h"
+#include "platform/desktop/window.h"
+#include "platform/richtext/rtfreader.h"
+#include "platform/richtext/rtfwriter.h"
+#include "shell/common.h"
+#include "shell/dm.h"
+#include "shell/windowkit.h"
+#include "ui_utedit.h"
+#include "uselectfg.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QSet>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QStyle>
+
+TfrmTedit* frmTedit = nullptr;
+
+namespace {
+
+const QStringList LinkColumns = {"k3", "k4", "k5", "k6", "k7", "k8", "k9", "k10", "k11", "k12"};
+
+// ":p in (Left(k3,n),...,Left(k12,n))", or the columns themselves for whole codes.
+QString anyLinkIs(int prefix)
+{
+    QStringList terms;
+    for (const QString& k : LinkColumns)
+        terms << (prefix > 0 ? QStringLiteral("Left(%1,%2)").arg(k).arg(prefix) : k);
+    return QStringLiteral(":p in (") + terms.join(u',') + u')';
+}
+
+} // namespace
+
+TfrmTedit::TfrmTedit(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmTedit>()), ADOQuery1(DM1->ADOCn1)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    EnableDragging(this);
+    ui->ListBox2->hide();
+    for (QTextEdit* e :
+         {static_cast<QTextEdit*>(ui->RxDBRichEdit1), static_cast<QTextEdit*>(ui->RxDBRichEdit2),
+          static_cast<QTextEdit*>(ui->RxDBRichEdit3)})
+        e->document()->setDocumentMargin(8);
+    ui->ListBox1->installEventFilter(this);
+
+    connect(ui->Edit1, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text) return;
+        const int at = ui->Edit1->cursorPosition();
+        ui->Edit1->setText(upper);
+        ui->Edit1->setCursorPosition(at);
+    });
+    connect(ui->ComboBox1, &QComboBox::activated, this, Guarded([this] { ComboBox1Change(); }));
+    connect(ui->BtnAddFg, &QPushButton::clicked, this, Guarded([this] { BtnAddFgClick(); }));
+    connect(ui->SpeedButton4, &QPushButton::clicked, this, Guarded([this] {
+                if (SpeedButton4Click()) accept();
+            }));
+    connect(ui->SpeedButton3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->SpeedButton2, &QPushButton::clicked, this, Guarded([this] {
+                TFrmSelectFG help;
+                FrmSelectFG = &help;
+                help.SetPage(1);
+                ExecFrom(nullptr, help);
+                FrmSelectFG = nullptr;
+            }));
+    ArrangeControls();
+}
+
+TfrmTedit::~TfrmTedit()
+{
+    for (widgets::DBRichEdit* e : {ui->RxDBRichEdit1, ui->RxDBRichEdit2, ui->RxDBRichEdit3})
+        e->setDataSource(nullptr, {});
+    if (frmTedit == this) frmTedit = nullptr;
+}
+
+bool TfrmTedit::sharedStem() const
+{
+    return DM1->Cn1Query_tm.text(QStringLiteral("a1")).contains(u'-');
+}
+
+QStringList TfrmTedit::linkedCodes() const
+{
+    QStringList codes;
+    const db::Recordset& q = DM1->Cn1Query_tm;
+    for (const QString& k : LinkColumns) {
+        if (!q.hasField(k) || q.isNull(k)) continue;
+        const QString code = q.text(k);
+        if (!code.isEmpty()) codes << code;
+    }
+    return codes;
+}
+
+void TfrmTedit::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous() || shown_) return;
+    shown_ = true;
+    Guarded([this] { FormShow(); })();
+}
+
+void TfrmTedit::FormShow()
+{
+    ArrangeControls();
+    for (QWidget* w : {static_cast<QWidget*>(ui->RxLabel4), static_cast<QWidget*>(ui->BtnAddFg),
+                       static_cast<QWidget*>(ui->ListBox1)})
+        w->setVisible(true);
+    db::Recordset& q = DM1->Cn1Query_tm;
+    ui->RxDBRichEdit1->setDataSource(&DM1->Cn1DS_nr, QStringLiteral("a15"));
+    ui->RxDBRichEdit2->setDataSource(&DM1->Cn1DS_nr, QStringLiteral("jx"));
+    ui->SE_Num->setValue(int(q.integer(QStringLiteral("a2_1"))));
+    ui->Edit1->setText(q.text(QStringLiteral("a2")));
+    if (sharedStem()) {
+        DM1->Cn1Query2.open(QStringLiteral("select * from tab_title where A1=:A1"),
+                            {{QStringLiteral("A1"), q.text(QStringLiteral("a1")).left(16)}});
+        ui->RxDBRichEdit3->setDataSource(&DM1->Cn1DS2, QStringLiteral("A15"));
+        ui->RxDBRichEdit3->show();
+        ui->Label3->show();
+    } else {
+        // The question's own stem takes the shared stem's room.
+        ui->RxDBRichEdit3->hide();
+        ui->Label3->hide();
+    }
+
+    {
+        const QSignalBlocker quiet(ui->ComboBox1);
+        TypeList = LoadTypeList(ui->ComboBox1);
+        const QString code = q.text(QStringLiteral("a13"));
+        for (int i = 0; i < TypeList.size(); ++i) {
+            if (TypeList[i].code != code) continue;
+            ui->ComboBox1->setCurrentIndex(i);
+            if (IsSubjectiveType(TypeList[i])) {
+                ui->SE_Num->setValue(1);
+                ui->Edit1->setText(QStringLiteral("1"));
+                ui->SE_Num->setEnabled(false);
+                ui->Edit1->setEnabled(false);
+            }
+        }
+    }
+
+    ui->ListBox1->clear();
+    ui->ListBox2->clear();
+    for (const QString& code : linkedCodes()) {
+        ui->ListBox2->addItem(code);
+        ADOQuery1.open(QStringLiteral("select * from tab_rule where ftid=") + db::quoted(code));
+        const QString title = ADOQuery1.isEmpty() ? QString() : ADOQuery1.text(QStringLiteral("sn"));
+        const QString keyPoint = ADOQuery1.isEmpty() ? QString() : ADOQuery1.text(QStringLiteral("id"));
+        ADOQuery1.open(QStringLiteral("select * from tab_fgmc where id=") + db::quoted(keyPoint));
+        const QString law = ADOQuery1.isEmpty() ? QString() : ADOQuery1.text(QStringLiteral("n"));
+        ui->ListBox1->addItem(law + title);
+    }
+    desktop::centreOnScreen(this);
+}
+
+void TfrmTedit::ComboBox1Change()
+{
+    ui->SE_Num->setEnabled(true);
+    ui->Edit1->setEnabled(true);
+    const int i = ui->ComboBox1->currentIndex();
+    if (i >= 0 && i < TypeList.size() && IsSubjectiveType(TypeList[i])) {
+        ui->SE_Num->setValue(1);
+        ui->Edit1->setText(QStringLiteral("1"));
+        ui->SE_Num->setEnabled(false);
+        ui->Edit1->setEnabled(false);
+    } else {
+        ui->Edit1->clear();
+    }
+}
+
+void TfrmTedit::BtnAddFgClick()
+{
+    if (ui->ListBox1->count() >= 10) {
+        desktop::messageBox(
+            this, QMessageBox::Information, QStringLiteral("提示"),
+            QStringLiteral("试题对应知识点最多为10条！\n如果要去掉知识点，请选中要\n去掉的知识点，"
+                           "再按键盘上的\n[Delete]键！"));
+        return;
+    }
+    SelectedLawCount = ui->ListBox1->count();
+    TFrmSelectFG picker;
+    FrmSelectFG = &picker;
+    picker.SetPage(0);
+    picker.PickerCaller = 2;
+    if (ExecFrom(nullptr, picker) == QDialog::Accepted) AddTickedArticles(picker, ui->ListBox1, ui->ListBox2);
+    FrmSelectFG = nullptr;
+}
+
+bool TfrmTedit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->ListBox1 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        RemoveSelectedArticle(ui->ListBox1, ui->ListBox2);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmTedit::RecountArticles(const QStringList& codes)
+{
+    QSet<QString> articles, keyPoints, laws;
+    for (const QString& c : codes) {
+        if (c.isEmpty()) continue;
+        articles.insert(c);
+        keyPoints.insert(c.left(6));
+        laws.insert(c.left(2));
+    }
+    db::Connection& cn = DM1->ADOCn1;
+    const auto recount = [&](const QString& table, const QString& key, const QSet<QString>& ids, int prefix) {
+        const QString count = QStringLiteral("select count(*) from tab_answ where ") + anyLinkIs(prefix);
+        for (const QString& id : ids) {
+            const QVariant n = cn.scalar(count, {{QStringLiteral("p"), id}});
+            cn.execute(QStringLiteral("update %1 set q=:n where %2=:p").arg(table, key),
+                       {{QStringLiteral("n"), n}, {QStringLiteral("p"), id}});
+        }
+    };
+    recount(QStringLiteral("tab_rule"), QStringLiteral("ftid"), articles, 0);
+    recount(QStringLiteral("tab_fgmc"), QStringLiteral("id"), keyPoints, 6);
+    recount(QStringLiteral("tab_fgmc"), QStringLiteral("id"), laws, 2);
+}
+
+bool TfrmTedit::SpeedButton4Click()
+{
+    if (PaperKind == 0) PaperKind = 1;
+    db::Recordset& tm = DM1->Cn1Query_tm;
+    db::Recordset& nr = DM1->cn1query_nr;
+    db::Recordset& stem = DM1->Cn1Query2;
+    const bool shared = sharedStem();
+    const QStringList before = linkedCodes();
+    const QStringList after = ListedCodes(ui->ListBox2);
+
+    // The type code of the name chosen; an unknown name keeps the question's type.
+    ADOQuery1.open(QStringLiteral("select * from tab_tx") + QString::number(PaperKind) +
+                       QStringLiteral(" where b1=:b1"),
+                   {{QStringLiteral("b1"), ui->ComboBox1->currentText()}});
+    const QVariant typeCode = ADOQuery1.isEmpty() ? tm.value(QStringLiteral("a13"))
+                                                  : QVariant(int(ADOQuery1.integer(QStringLiteral("a1"))));
+
+    // What the editors hold, to give back to the learner when the save fails.
+    struct Kept {
+        widgets::DBRichEdit* editor;
+        QByteArray rtf;
+    };
+    std::vector<Kept> kept;
+    for (widgets::DBRichEdit* e : {ui->RxDBRichEdit1, ui->RxDBRichEdit2, ui->RxDBRichEdit3})
+        if (e->document()->isModified()) kept.push_back({e, richtext::writeRtf(*e->document())});
+
+    try {
+        db::Transaction saving(DM1->ADOCn1);
+        // Only an edited text is written again: an untouched stem keeps its stored form.
+        if (ui->RxDBRichEdit1->document()->isModified()) ui->RxDBRichEdit1->updateRecord();
+        if (ui->RxDBRichEdit2->document()->isModified()) ui->RxDBRichEdit2->updateRecord();
+        if (nr.state() != db::Recordset::State::Browse) nr.post();
+
+        tm.edit();
+        tm.setValue(QStringLiteral("a2_1"), ui->SE_Num->value());
+        tm.setValue(QStringLiteral("a2"), ui->Edit1->text());
+        tm.setValue(QStringLiteral("a13"), typeCode);
+        for (int i = 0; i < LinkColumns.size(); ++i)
+            tm.setValue(LinkColumns[i], i < after.size() ? QVariant(after[i]) : QVariant());
+        tm.setValue(QStringLiteral("ecount"), tm.integer(QStringLiteral("ecount")) + 1);
+        tm.post();
+
+        if (shared && ui->RxDBRichEdit3->document()->isModified()) {
+            ui->RxDBRichEdit3->updateRecord();
+            stem.post();
+        }
+        // Every article linked before or after the edit, with its key point and law.
+        RecountArticles(before + after);
+        saving.commit();
+    } catch (const std::exception&) {
+        // Nothing was stored: every row shows the bank again, the editors keep the learner's text.
+        for (db::Recordset* r : {&nr, &tm, &stem}) {
+            try {
+                if (r->isOpen() && r->state() != db::Recordset::State::Browse) r->cancel();
+                if (r->isOpen() && !r->isEmpty()) r->refreshRow();
+            } catch (...) {
+            }
+        }
+        for (const Kept& k : kept) {
+            richtext::readRtf(k.rtf, k.editor->document());
+            k.editor->document()->setModified(true);
+        }
+        desktop::messageBox(this, QMessageBox::Warning, QStringLiteral("提示"),
+                            QStringLiteral("保存修改时出现错误，试题没有改动！"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmTedit::ArrangeControls()
+{
+    const bool compact = ScreenMode == QLatin1String("800");
+    setProperty("screen", compact ? QStringLiteral("800") : QStringLiteral("1024"));
+    setFixedSize(compact ? QSize(788, 570) : QSize(980, 700));
+    headerHeight_ = compact ? 44 : 52;
+    ui->outer->setContentsMargins(compact ? 12 : 18, headerHeight_ + (compact ? 10 : 14), compact ? 12 : 18,
+                                  compact ? 12 : 18);
+    ui->SidePanel->setFixedWidth(compact ? 232 : 260);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        style()->unpolish(child);
+        style()->polish(child);
+    }
+    style()->unpolish(this);
+    style()->polish(this);
+    desktop::keepOnScreen(this);
+}
+
+void TfrmTedit::paintEvent(QPaintEvent* e)
+{
+    QDialog::paintEvent(e);
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, QColor(0xf4, 0xf9, 0xfa));
+    QLinearGradient band(0, 0, 0, headerHeight_);
+    band.setColorAt(0, QColor(0x2f, 0x8f, 0xb0));
+    band.setColorAt(1, QColor(0x1f, 0x78, 0x94));
+    p.fillRect(QRect(0, 0, r.width(), headerHeight_), band);
+    QFont f = font();
+    f.setPixelSize(headerHeight_ * 2 / 5);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(headerHeight_ / 2, 0, r.width(), headerHeight_), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("试题修改"));
+    p.setPen(QPen(QColor(0x1f, 0x78, 0x94), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+}

@@ -1,0 +1,52 @@
+// Question editing: corrects the question shown in chapter practice (stem, shared stem,
+// explanation, candidates, answer, type, law articles), all in one save.
+#pragma once
+
+#include "authoring.h"
+#include "platform/db/recordset.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TfrmTedit;
+}
+
+class TfrmTedit : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmTedit(QWidget* parent = nullptr);
+    ~TfrmTedit() override;
+
+    std::unique_ptr<Ui::TfrmTedit> ui;
+
+    QVector<Ttx> TypeList;
+    // The window's own query.
+    db::Recordset ADOQuery1;
+
+    void FormShow();
+    void ComboBox1Change();
+    void BtnAddFgClick();
+    // Saves every change of the question in one transaction; false (and a message) when
+    // nothing could be saved.
+    bool SpeedButton4Click();
+
+    // Recounts q of the articles and of their key points and laws: the questions holding a
+    // code in K3..K12.
+    static void RecountArticles(const QStringList& codes);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ArrangeControls();
+    bool sharedStem() const;
+    QStringList linkedCodes() const;
+    int headerHeight_ = 52;
+    bool shown_ = false;
+};
+
+extern TfrmTedit* frmTedit;
