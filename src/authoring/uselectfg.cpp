@@ -31,7 +31,8 @@ TFrmSelectFG::TFrmSelectFG(QWidget* parent)
     ui->ComboBox2->hide();
     ui->CheckListBox2->hide();
     ui->Memo1->setPlainText(HelpLines().join(u'\n'));
-    resize(ScreenMode == QLatin1String("800") ? QSize(500, 420) : QSize(560, 460));
+    // Wide enough for the longest help line.
+    resize(ScreenMode == QLatin1String("800") ? QSize(600, 430) : QSize(660, 480));
 
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, Guarded([this] { ComboBox1Change(); }));
     connect(ui->CheckListBox1, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
