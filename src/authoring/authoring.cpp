@@ -7,8 +7,12 @@
 #include "ui_uselectfg.h"
 #include "uselectfg.h"
 
+#include "shell/windowkit.h"
+
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QSpinBox>
 
 const QStringList SubjectiveTypeNames = {QStringLiteral("简答"),     QStringLiteral("主观"),
                                          QStringLiteral("论述"),     QStringLiteral("案例分析"),
@@ -23,6 +27,35 @@ bool IsSubjectiveType(const Ttx& type)
     bool ok = false;
     const int code = type.code.toInt(&ok);
     return ok && AnswerPageOf(code) == PageSubjective;
+}
+
+void SetSubjectiveFields(QSpinBox* count, QLineEdit* answer)
+{
+    count->setValue(1);
+    answer->setText(QStringLiteral("1"));
+    count->setEnabled(false);
+    answer->setEnabled(false);
+}
+
+void ApplyTypeChange(const QVector<Ttx>& types, int index, QSpinBox* count, QLineEdit* answer)
+{
+    count->setEnabled(true);
+    answer->setEnabled(true);
+    if (index >= 0 && index < types.size() && IsSubjectiveType(types[index]))
+        SetSubjectiveFields(count, answer);
+    else
+        answer->clear();
+}
+
+void UpperCaseAsTyped(QLineEdit* answer)
+{
+    QObject::connect(answer, &QLineEdit::textEdited, answer, [answer](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text) return;
+        const int at = answer->cursorPosition();
+        answer->setText(upper);
+        answer->setCursorPosition(at);
+    });
 }
 
 QVector<Ttx> LoadTypeList(QComboBox* box)
@@ -65,6 +98,26 @@ void AddTickedArticles(const TFrmSelectFG& picker, QListWidget* lines, QListWidg
         codes->addItem(code);
         lines->addItem(law + u'[' + titles->item(i)->text() + u']');
     }
+}
+
+void PickArticles(int caller, QListWidget* lines, QListWidget* codes)
+{
+    SelectedLawCount = lines->count();
+    TFrmSelectFG picker;
+    FrmSelectFG = &picker;
+    picker.SetPage(0);
+    picker.PickerCaller = caller;
+    if (ExecFrom(nullptr, picker) == QDialog::Accepted) AddTickedArticles(picker, lines, codes);
+    FrmSelectFG = nullptr;
+}
+
+void ShowAuthoringHelp()
+{
+    TFrmSelectFG help;
+    FrmSelectFG = &help;
+    help.SetPage(1);
+    ExecFrom(nullptr, help);
+    FrmSelectFG = nullptr;
 }
 
 void RemoveSelectedArticle(QListWidget* lines, QListWidget* codes)

@@ -7,7 +7,9 @@
 #include <QVector>
 
 class QComboBox;
+class QLineEdit;
 class QListWidget;
+class QSpinBox;
 class TFrmSelectFG;
 
 // A question type: its code (A1 of the type table) and name (B1).
@@ -23,6 +25,14 @@ extern const QStringList SubjectiveTypeNames;
 // questions of the type are answered on the subjective page.
 bool IsSubjectiveType(const Ttx& type);
 
+// One candidate and the answer "1", both fixed: the fields of a subjective question.
+void SetSubjectiveFields(QSpinBox* count, QLineEdit* answer);
+// The rule when the learner picks a type: both fields free again; a subjective type fixes
+// them, any other clears the answer.
+void ApplyTypeChange(const QVector<Ttx>& types, int index, QSpinBox* count, QLineEdit* answer);
+// Answers are letters in upper case, as typed.
+void UpperCaseAsTyped(QLineEdit* answer);
+
 // Points the data module's type dataset at "tab_tx" + PaperKind (1 when 0), sorted by code,
 // and returns its rows in order; the names go into the box.
 QVector<Ttx> LoadTypeList(QComboBox* box);
@@ -30,6 +40,11 @@ QVector<Ttx> LoadTypeList(QComboBox* box);
 // Appends the articles the learner ticked in the picker, law name + "[" + title + "]" to the
 // lines and the code to the codes; an article whose code is listed already is skipped.
 void AddTickedArticles(const TFrmSelectFG& picker, QListWidget* lines, QListWidget* codes);
+
+// "添加考点": the picker for the caller (1 entry, 2 editing), then the articles ticked added.
+void PickArticles(int caller, QListWidget* lines, QListWidget* codes);
+// "使用说明": the picker on its help page.
+void ShowAuthoringHelp();
 
 // Removes the selected line of the article list and the code at the same position.
 void RemoveSelectedArticle(QListWidget* lines, QListWidget* codes);

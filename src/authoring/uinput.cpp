@@ -55,14 +55,7 @@ TFrmInPut::TFrmInPut(QWidget* parent)
         if (!TypeList.isEmpty()) ui->ComboBox1->setCurrentIndex(0);
     }
 
-    connect(ui->Edit1, &QLineEdit::textEdited, this, [this](const QString& text) {
-        // Answers are letters in upper case, as typed.
-        const QString upper = text.toUpper();
-        if (upper == text) return;
-        const int at = ui->Edit1->cursorPosition();
-        ui->Edit1->setText(upper);
-        ui->Edit1->setCursorPosition(at);
-    });
+    UpperCaseAsTyped(ui->Edit1);
     connect(ui->ComboBox1, &QComboBox::activated, this, Guarded([this] { ComboBox1Change(); }));
     connect(ui->BtnAddFg, &QPushButton::clicked, this, Guarded([this] { BtnAddFgClick(); }));
     connect(ui->SpeedButton4, &QPushButton::clicked, this, Guarded([this] { SpeedButton4Click(); }));
@@ -99,28 +92,12 @@ void TFrmInPut::showEvent(QShowEvent* e)
 
 void TFrmInPut::ComboBox1Change()
 {
-    ui->SE_Num->setEnabled(true);
-    ui->Edit1->setEnabled(true);
-    const int i = ui->ComboBox1->currentIndex();
-    if (i >= 0 && i < TypeList.size() && IsSubjectiveType(TypeList[i])) {
-        ui->SE_Num->setValue(1);
-        ui->Edit1->setText(QStringLiteral("1"));
-        ui->SE_Num->setEnabled(false);
-        ui->Edit1->setEnabled(false);
-    } else {
-        ui->Edit1->clear();
-    }
+    ApplyTypeChange(TypeList, ui->ComboBox1->currentIndex(), ui->SE_Num, ui->Edit1);
 }
 
 void TFrmInPut::BtnAddFgClick()
 {
-    SelectedLawCount = ui->ListBox1->count();
-    TFrmSelectFG picker;
-    FrmSelectFG = &picker;
-    picker.SetPage(0);
-    picker.PickerCaller = 1;
-    if (ExecFrom(nullptr, picker) == QDialog::Accepted) AddTickedArticles(picker, ui->ListBox1, ui->ListBox2);
-    FrmSelectFG = nullptr;
+    PickArticles(1, ui->ListBox1, ui->ListBox2);
 }
 
 bool TFrmInPut::eventFilter(QObject* watched, QEvent* event)
@@ -243,11 +220,7 @@ void TFrmInPut::SpeedButton3Click()
 
 void TFrmInPut::SpeedButton2Click()
 {
-    TFrmSelectFG help;
-    FrmSelectFG = &help;
-    help.SetPage(1);
-    ExecFrom(nullptr, help);
-    FrmSelectFG = nullptr;
+    ShowAuthoringHelp();
 }
 
 void TFrmInPut::SpeedButton1Click()
@@ -275,35 +248,14 @@ void TFrmInPut::ArrangeControls()
     ui->outer->setContentsMargins(compact ? 12 : 18, headerHeight_ + (compact ? 10 : 14), compact ? 12 : 18,
                                   compact ? 12 : 18);
     ui->SidePanel->setFixedWidth(compact ? 232 : 260);
-    for (QWidget* child : findChildren<QWidget*>()) {
-        style()->unpolish(child);
-        style()->polish(child);
-    }
-    style()->unpolish(this);
-    style()->polish(this);
-    desktop::keepOnScreen(this);
+    // The style sheet picks fonts by the screen property.
+    RestyleWindow(this);
 }
 
 void TFrmInPut::paintEvent(QPaintEvent* e)
 {
     QDialog::paintEvent(e);
-    QPainter p(this);
-    const QRect r = rect();
-    p.fillRect(r, QColor(0xf4, 0xf9, 0xfa));
-    QLinearGradient band(0, 0, 0, headerHeight_);
-    band.setColorAt(0, QColor(0x2f, 0x8f, 0xb0));
-    band.setColorAt(1, QColor(0x1f, 0x78, 0x94));
-    p.fillRect(QRect(0, 0, r.width(), headerHeight_), band);
-    QFont f = font();
-    f.setPixelSize(headerHeight_ * 2 / 5);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(headerHeight_ / 2, 0, r.width(), headerHeight_), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("试题录入"));
-    p.setPen(QPen(QColor(0x1f, 0x78, 0x94), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(r.adjusted(0, 0, -1, -1));
+    PaintBandedWindow(this, headerHeight_, QStringLiteral("试题录入"));
 }
 
 int RunQuestionEntry(const QString& chapterCode)

@@ -49,26 +49,14 @@ TfrmTedit::TfrmTedit(QWidget* parent)
         e->document()->setDocumentMargin(8);
     ui->ListBox1->installEventFilter(this);
 
-    connect(ui->Edit1, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text) return;
-        const int at = ui->Edit1->cursorPosition();
-        ui->Edit1->setText(upper);
-        ui->Edit1->setCursorPosition(at);
-    });
+    UpperCaseAsTyped(ui->Edit1);
     connect(ui->ComboBox1, &QComboBox::activated, this, Guarded([this] { ComboBox1Change(); }));
     connect(ui->BtnAddFg, &QPushButton::clicked, this, Guarded([this] { BtnAddFgClick(); }));
     connect(ui->SpeedButton4, &QPushButton::clicked, this, Guarded([this] {
                 if (SpeedButton4Click()) accept();
             }));
     connect(ui->SpeedButton3, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->SpeedButton2, &QPushButton::clicked, this, Guarded([this] {
-                TFrmSelectFG help;
-                FrmSelectFG = &help;
-                help.SetPage(1);
-                ExecFrom(nullptr, help);
-                FrmSelectFG = nullptr;
-            }));
+    connect(ui->SpeedButton2, &QPushButton::clicked, this, Guarded([] { ShowAuthoringHelp(); }));
     ArrangeControls();
 }
 
@@ -134,12 +122,7 @@ void TfrmTedit::FormShow()
         for (int i = 0; i < TypeList.size(); ++i) {
             if (TypeList[i].code != code) continue;
             ui->ComboBox1->setCurrentIndex(i);
-            if (IsSubjectiveType(TypeList[i])) {
-                ui->SE_Num->setValue(1);
-                ui->Edit1->setText(QStringLiteral("1"));
-                ui->SE_Num->setEnabled(false);
-                ui->Edit1->setEnabled(false);
-            }
+            if (IsSubjectiveType(TypeList[i])) SetSubjectiveFields(ui->SE_Num, ui->Edit1);
         }
     }
 
@@ -159,17 +142,7 @@ void TfrmTedit::FormShow()
 
 void TfrmTedit::ComboBox1Change()
 {
-    ui->SE_Num->setEnabled(true);
-    ui->Edit1->setEnabled(true);
-    const int i = ui->ComboBox1->currentIndex();
-    if (i >= 0 && i < TypeList.size() && IsSubjectiveType(TypeList[i])) {
-        ui->SE_Num->setValue(1);
-        ui->Edit1->setText(QStringLiteral("1"));
-        ui->SE_Num->setEnabled(false);
-        ui->Edit1->setEnabled(false);
-    } else {
-        ui->Edit1->clear();
-    }
+    ApplyTypeChange(TypeList, ui->ComboBox1->currentIndex(), ui->SE_Num, ui->Edit1);
 }
 
 void TfrmTedit::BtnAddFgClick()
@@ -181,13 +154,7 @@ void TfrmTedit::BtnAddFgClick()
                            "再按键盘上的\n[Delete]键！"));
         return;
     }
-    SelectedLawCount = ui->ListBox1->count();
-    TFrmSelectFG picker;
-    FrmSelectFG = &picker;
-    picker.SetPage(0);
-    picker.PickerCaller = 2;
-    if (ExecFrom(nullptr, picker) == QDialog::Accepted) AddTickedArticles(picker, ui->ListBox1, ui->ListBox2);
-    FrmSelectFG = nullptr;
+    PickArticles(2, ui->ListBox1, ui->ListBox2);
 }
 
 bool TfrmTedit::eventFilter(QObject* watched, QEvent* event)
@@ -301,33 +268,12 @@ void TfrmTedit::ArrangeControls()
     ui->outer->setContentsMargins(compact ? 12 : 18, headerHeight_ + (compact ? 10 : 14), compact ? 12 : 18,
                                   compact ? 12 : 18);
     ui->SidePanel->setFixedWidth(compact ? 232 : 260);
-    for (QWidget* child : findChildren<QWidget*>()) {
-        style()->unpolish(child);
-        style()->polish(child);
-    }
-    style()->unpolish(this);
-    style()->polish(this);
-    desktop::keepOnScreen(this);
+    // The style sheet picks fonts by the screen property.
+    RestyleWindow(this);
 }
 
 void TfrmTedit::paintEvent(QPaintEvent* e)
 {
     QDialog::paintEvent(e);
-    QPainter p(this);
-    const QRect r = rect();
-    p.fillRect(r, QColor(0xf4, 0xf9, 0xfa));
-    QLinearGradient band(0, 0, 0, headerHeight_);
-    band.setColorAt(0, QColor(0x2f, 0x8f, 0xb0));
-    band.setColorAt(1, QColor(0x1f, 0x78, 0x94));
-    p.fillRect(QRect(0, 0, r.width(), headerHeight_), band);
-    QFont f = font();
-    f.setPixelSize(headerHeight_ * 2 / 5);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(headerHeight_ / 2, 0, r.width(), headerHeight_), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("试题修改"));
-    p.setPen(QPen(QColor(0x1f, 0x78, 0x94), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(r.adjusted(0, 0, -1, -1));
+    PaintBandedWindow(this, headerHeight_, QStringLiteral("试题修改"));
 }

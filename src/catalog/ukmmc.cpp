@@ -283,35 +283,12 @@ void TFrmkmmc::ArrangeControls()
     ui->SpeedButton4->setGeometry(x, bottom, half, m.buttonHeight);
     ui->SpeedButton6->setGeometry(x + w - half, bottom, half, m.buttonHeight);
 
-    // The style sheet picks fonts by the screen property; apply it again after a change.
-    for (QWidget* child : findChildren<QWidget*>()) {
-        style()->unpolish(child);
-        style()->polish(child);
-    }
-    style()->unpolish(this);
-    style()->polish(this);
-    desktop::keepOnScreen(this);
+    // The style sheet picks fonts by the screen property.
+    RestyleWindow(this);
 }
 
 void TFrmkmmc::paintEvent(QPaintEvent* e)
 {
     QDialog::paintEvent(e);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRect r = rect();
-    p.fillRect(r, QColor(0xf4, 0xf9, 0xfa));
-    QLinearGradient band(0, 0, 0, headerHeight_);
-    band.setColorAt(0, QColor(0x2f, 0x8f, 0xb0));
-    band.setColorAt(1, QColor(0x1f, 0x78, 0x94));
-    p.fillRect(QRect(0, 0, r.width(), headerHeight_), band);
-    QFont f = font();
-    f.setPixelSize(headerHeight_ * 2 / 5);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(headerHeight_ / 2, 0, r.width(), headerHeight_), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("章节练习"));
-    p.setPen(QPen(QColor(0x1f, 0x78, 0x94), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(r.adjusted(0, 0, -1, -1));
+    PaintBandedWindow(this, headerHeight_, QStringLiteral("章节练习"));
 }

@@ -372,26 +372,12 @@ void TfrmLawsFaGui::ArrangeControls()
     }
     ui->m_btnExit->setGeometry(x, m.height - m.margin - m.buttonHeight, w, m.buttonHeight);
 
-    for (QWidget* child : findChildren<QWidget*>()) {
-        style()->unpolish(child);
-        style()->polish(child);
-    }
-    style()->unpolish(this);
-    style()->polish(this);
-    desktop::keepOnScreen(this);
+    // The style sheet picks fonts by the screen property.
+    RestyleWindow(this);
 }
 
 void TfrmLawsFaGui::paintEvent(QPaintEvent* e)
 {
     QDialog::paintEvent(e);
-    QPainter p(this);
-    const QRect r = rect();
-    p.fillRect(r, QColor(0xf4, 0xf9, 0xfa));
-    QLinearGradient band(0, 0, 0, headerHeight_);
-    band.setColorAt(0, QColor(0x2f, 0x8f, 0xb0));
-    band.setColorAt(1, QColor(0x1f, 0x78, 0x94));
-    p.fillRect(QRect(0, 0, r.width(), headerHeight_), band);
-    p.setPen(QPen(QColor(0x1f, 0x78, 0x94), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(r.adjusted(0, 0, -1, -1));
+    PaintBandedWindow(this, headerHeight_, QString());
 }

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QStyle>
 
 BusyCursor::BusyCursor()
 {
@@ -100,6 +102,42 @@ private:
 void EnableDragging(QWidget* window)
 {
     window->installEventFilter(new DragFilter(window));
+}
+
+void RestyleWindow(QWidget* window)
+{
+    QStyle* style = window->style();
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        style->unpolish(child);
+        style->polish(child);
+    }
+    style->unpolish(window);
+    style->polish(window);
+    desktop::keepOnScreen(window);
+}
+
+void PaintBandedWindow(QWidget* window, int headerHeight, const QString& title)
+{
+    QPainter p(window);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect r = window->rect();
+    p.fillRect(r, QColor(0xf4, 0xf9, 0xfa));
+    QLinearGradient band(0, 0, 0, headerHeight);
+    band.setColorAt(0, QColor(0x2f, 0x8f, 0xb0));
+    band.setColorAt(1, QColor(0x1f, 0x78, 0x94));
+    p.fillRect(QRect(0, 0, r.width(), headerHeight), band);
+    if (!title.isEmpty()) {
+        QFont f = window->font();
+        f.setPixelSize(headerHeight * 2 / 5);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(headerHeight / 2, 0, r.width(), headerHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   title);
+    }
+    p.setPen(QPen(QColor(0x1f, 0x78, 0x94), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
 }
 
 QString FailureText(const QString& detail)

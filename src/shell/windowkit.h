@@ -49,6 +49,13 @@ private:
 // the mouse to its parent); it is kept on the screen when released.
 void EnableDragging(QWidget* window);
 
+// Applies the style sheet again to a window and its children after its "screen" property
+// changed (fonts and sizes follow it), and keeps the window on the screen.
+void RestyleWindow(QWidget* window);
+// Paints the look of a borderless catalog-style window: a light background, the coloured band
+// of headerHeight across the top with the title in it (no title when empty), a thin border.
+void PaintBandedWindow(QWidget* window, int headerHeight, const QString& title);
+
 // What a failure of the question bank means for the learner, in the program's words, from
 // the engine's message (which is never shown as it is).
 QString FailureText(const QString& detail);
