@@ -1,4 +1,4 @@
-// RTF reading and writing in code page 936: text, formats, tables, pictures, hostile input.
+// RTF reading and writing in code page 936: text, formats, lists, tables, pictures, hostile input.
 #include "platform/richtext/plaintext.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtfwriter.h"
@@ -6,9 +6,11 @@
 #include <QBuffer>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 
 namespace {
@@ -104,19 +106,63 @@ QString signature(const QTextDocument& doc, int pos)
     return parts.join(' ');
 }
 
-// Text, alignment (right-to-left handling aside) and margins of a paragraph.
+// What shows before a list item: its number, or the kind of bullet; empty for other paragraphs.
+QString marker(const QTextBlock& b)
+{
+    const QTextList* list = b.textList();
+    if (!list) return {};
+    switch (list->format().style()) {
+    case QTextListFormat::ListDisc:
+        return QStringLiteral("disc");
+    case QTextListFormat::ListCircle:
+        return QStringLiteral("circle");
+    case QTextListFormat::ListSquare:
+        return QStringLiteral("square");
+    default:
+        return list->itemText(b);
+    }
+}
+
+// Text, alignment (right-to-left handling aside), margins and heading level of a paragraph, and
+// the number and level of a list item.
 QString blockSignature(const QTextBlock& b)
 {
     const QTextBlockFormat f = b.blockFormat();
     const Qt::Alignment align = f.alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute;
-    return QStringLiteral("%1|%2|%3 %4 %5 %6 %7")
-        .arg(b.text())
-        .arg(int(align))
-        .arg(f.leftMargin())
-        .arg(f.rightMargin())
-        .arg(f.textIndent())
-        .arg(f.topMargin())
-        .arg(f.bottomMargin());
+    QString s = QStringLiteral("%1|%2|%3 %4 %5 %6 %7")
+                    .arg(b.text())
+                    .arg(int(align))
+                    .arg(f.leftMargin())
+                    .arg(f.rightMargin())
+                    .arg(f.textIndent())
+                    .arg(f.topMargin())
+                    .arg(f.bottomMargin());
+    if (f.headingLevel() > 0) s += QStringLiteral(" h%1").arg(f.headingLevel());
+    if (b.textList()) s += QStringLiteral(" list %1 %2").arg(marker(b)).arg(b.textList()->format().indent());
+    return s;
+}
+
+// The paragraphs of a document as "number|text".
+QStringList items(const QTextDocument& doc)
+{
+    QStringList found;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        found << marker(b) + '|' + b.text();
+    return found;
+}
+
+// The RTF as a reader sees it that decodes \'hh bytes in code page 1252, whatever the document
+// says: only text written as \uN, with the bytes as its fallback that such a reader skips, comes out right.
+QByteArray asCodePage1252(QByteArray rtf)
+{
+    return rtf.replace("\\ansicpg936", "\\ansicpg1252").replace("\\fcharset134", "\\fcharset0");
+}
+
+// The RTF as a reader sees it that knows no \uN: it reads the fallbacks instead.
+QByteArray withoutUnicode(QByteArray rtf)
+{
+    static const QRegularExpression unicode(QStringLiteral("\\\\uc?-?[0-9]+"));
+    return QString::fromLatin1(rtf).remove(unicode).toLatin1();
 }
 
 bool isSevenBit(const QByteArray& data)
@@ -413,6 +459,13 @@ private slots:
         QTest::addRow("empty paragraphs") << u8("<p>一</p><p></p><p>三</p><p></p>");
         QTest::addRow("line break") << u8("<p>一<br>二</p>");
         QTest::addRow("indents") << u8("<p style='margin-left:30px; text-indent:-15px'>缩进</p>");
+        QTest::addRow("lists") << u8(
+            "<ol><li>一</li><li>二<ul><li>内</li><li>外</li></ul></li><li>三</li></ol>"
+            "<p>间</p><ol type=a><li>甲</li></ol><ol type=I><li>罗</li><li>马</li></ol>"
+            "<ul type=square><li>方</li></ul><ul type=circle><li>圆</li></ul>");
+        QTest::addRow("list in a table")
+            << u8("<table><tr><td><ol><li>格</li><li>子</li></ol></td><td>右</td>"
+                  "</tr></table><ol><li>后</li></ol>");
     }
 
     void roundTrip()
@@ -430,6 +483,7 @@ private slots:
         QTextDocument copy;
         QVERIFY(richtext::readRtf(rtf, &copy));
         QCOMPARE(copy.toPlainText(), original.toPlainText());
+        QCOMPARE(richtext::plainText(asCodePage1252(rtf)), richtext::plainText(rtf));
         QStringList before, after;
         for (int pos = 0; pos + 1 < original.characterCount(); ++pos) {
             before << signature(original, pos);
@@ -448,28 +502,227 @@ private slots:
             QCOMPARE(p.resourceSize, QSize(8, 4));
     }
 
+    void writtenLists_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("shown"); // by a reader that knows no list table
+        QTest::addRow("numbered") << u8("<ol><li>一</li><li>二</li></ol>") << u8("1.\t一\n2.\t二");
+        QTest::addRow("bulleted") << u8("<ul><li>甲</li><li>乙</li></ul>") << u8("●\t甲\n●\t乙");
+        QTest::addRow("nested")
+            << u8("<ol type=A><li>外<ul type=square><li>内</li></ul></li><li>后</li></ol>")
+            << u8("A.\t外\n■\t内\nB.\t后");
+    }
+
+    // Lists are written with their numbers as text too, so that readers that do not number lists
+    // themselves show them; our reader numbers them and shows no number twice.
+    void writtenLists()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, shown);
+        QTextDocument original;
+        original.setHtml(html);
+        const QByteArray rtf = richtext::writeRtf(original);
+        QCOMPARE(rtf.count("{\\listtext "), original.blockCount());
+
+        QTextDocument copy;
+        QVERIFY(richtext::readRtf(rtf, &copy));
+        QCOMPARE(items(copy), items(original));
+        QCOMPARE(richtext::plainText(asCodePage1252(rtf)), original.toPlainText());
+
+        static const QRegularExpression listNumber(QStringLiteral("\\\\ls[0-9]+"));
+        const QByteArray unlisted = QString::fromLatin1(rtf).remove(listNumber).toLatin1();
+        QTextDocument plain;
+        QVERIFY(richtext::readRtf(unlisted, &plain));
+        QCOMPARE(plain.toPlainText(), shown);
+        for (QTextBlock b = plain.begin(); b.isValid(); b = b.next())
+            QVERIFY(!b.textList());
+    }
+
+    void readLists_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("expected"); // number|text of each paragraph
+        // Lists as word processors write them: a list table, the override table, and each item's
+        // number as text in \listtext before the paragraph's properties.
+        const auto lists = [](const QByteArray& levels) {
+            return "{\\*\\listtable{\\list\\listtemplateid9" + levels +
+                   "{\\listname ;}\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7"
+                   "\\listoverridecount0\\ls1}}";
+        };
+        const QByteArray decimal = "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+                                   "{\\levelnumbers\\'01;}\\fi-360\\li720}";
+        QTest::addRow("numbered")
+            << lists(decimal) +
+                   "{\\listtext\\pard\\plain 1.\\tab}\\pard\\ls1\\fi-360\\li720 one\\par"
+                   "{\\listtext\\pard\\plain 2.\\tab}\\pard\\ls1\\fi-360\\li720 two\\par\\pard after"
+            << QStringList{"1.|one", "2.|two", "|after"};
+        QTest::addRow("bullet of a symbol font")
+            << lists("{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}}") +
+                   "{\\listtext\\f2\\'b7\\tab}\\pard\\ls1 x\\par"
+            << QStringList{"disc|x"};
+        QTest::addRow("circle bullet")
+            << lists("{\\listlevel\\levelnfc23{\\leveltext\\'01o;}{\\levelnumbers;}}") + "\\pard\\ls1 x\\par"
+            << QStringList{"circle|x"};
+        QTest::addRow("prefix and suffix")
+            << lists("{\\listlevel\\levelnfc4{\\leveltext\\uc2\\'03(\\'00\\u65289\\'a3\\'a9;}}") +
+                   "{\\listtext\\uc2 (a\\u65289\\'a3\\'a9\\tab}\\pard\\ls1 x\\par"
+            << QStringList{u8("(a）|x")};
+        QTest::addRow("an outer item starts the inner level afresh")
+            << lists(decimal + "{\\listlevel\\levelnfc2{\\leveltext\\'02\\'01);}}") +
+                   "\\pard\\ls1 a\\par\\pard\\ls1\\ilvl1 b\\par\\pard\\ls1\\ilvl1 c\\par\\pard\\ls1 d\\par"
+                   "\\pard\\ls1\\ilvl1 e\\par"
+            << QStringList{"1.|a", "i)|b", "ii)|c", "2.|d", "i)|e"};
+        QTest::addRow("list in a table cell")
+            << lists(decimal) + "\\trowd\\cellx2000\\cellx4000{\\listtext 1.\\tab}\\pard\\intbl\\ls1 a\\par"
+                                "{\\listtext 2.\\tab}\\pard\\intbl\\ls1 b\\cell\\pard\\intbl c\\cell\\row"
+                                "{\\listtext 3.\\tab}\\pard\\ls1 d"
+            << QStringList{"1.|a", "2.|b", "|c", "3.|d"};
+        // Numbers the document cannot show as the list does stay the text of \listtext.
+        QTest::addRow("chinese numbers")
+            << lists("{\\listlevel\\levelnfc35{\\leveltext\\'02\\'00\\u12289 ?;}}") +
+                   "{\\listtext \\u19968 ?\\u12289 ?\\tab}\\pard\\ls1 x\\par"
+            << QStringList{u8("|一、\tx")};
+        QTest::addRow("numbers of two levels")
+            << lists(decimal + "{\\listlevel\\levelnfc0{\\leveltext\\'04\\'00.\\'01.;}}") +
+                   "{\\listtext 1.1.\\tab}\\pard\\ls1\\ilvl1 x\\par"
+            << QStringList{"|1.1.\tx"};
+        QTest::addRow("starting at 3")
+            << lists("{\\listlevel\\levelnfc0\\levelstartat3{\\leveltext\\'02\\'00.;}}") +
+                   "{\\listtext 3.\\tab}\\pard\\ls1 x\\par"
+            << QStringList{"|3.\tx"};
+        QTest::addRow("list the tables do not define")
+            << QByteArray("{\\listtext 1.\\tab}\\pard\\ls4 x\\par") << QStringList{"|1.\tx"};
+        QTest::addRow("legacy numbering")
+            << QByteArray(
+                   "{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec{\\pntxta.}}"
+                   "\\fi-360\\li720 x\\par")
+            << QStringList{"|1.\tx"};
+        QStringList hundred;
+        QByteArray many = lists(decimal);
+        for (int i = 1; i <= 102; ++i) {
+            many += "{\\listtext " + QByteArray::number(i) + ".\\tab}\\pard\\ls1 x\\par";
+            hundred << (i <= 100 ? QStringLiteral("%1.|x").arg(i) : QStringLiteral("|%1.\tx").arg(i));
+        }
+        QTest::addRow("a hundred items at most") << many << hundred;
+    }
+
+    void readLists()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, expected);
+        QTextDocument doc;
+        QVERIFY(richtext::readRtf(bank(body), &doc));
+        QStringList found;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            if (!b.text().isEmpty()) found << marker(b) + '|' + b.text();
+        }
+        QCOMPARE(found, expected);
+    }
+
+    void listIndents_data()
+    {
+        QTest::addColumn<QByteArray>("paragraph");
+        QTest::addColumn<QString>("expected");
+        // A list item's \li and \fi include its list's indent (40 pixels a level) and the number
+        // hanging to its left.
+        QTest::addRow("hanging as written") << QByteArray("\\li900\\fi-360") << "x|1|20 0 0 0 0 list 1. 1";
+        QTest::addRow("second level") << QByteArray("\\ilvl1\\li1500\\fi-360") << "x|1|20 0 0 0 0 list 1. 2";
+        QTest::addRow("hanging further") << QByteArray("\\li1440\\fi-720") << "x|1|56 0 -24 0 0 list 1. 1";
+        QTest::addRow("hanging less") << QByteArray("\\li720\\fi-180") << "x|1|8 0 0 0 0 list 1. 1";
+        QTest::addRow("not hanging") << QByteArray("\\fi300") << "x|1|0 0 20 0 0 list 1. 1";
+    }
+
+    void listIndents()
+    {
+        QFETCH(QByteArray, paragraph);
+        QFETCH(QString, expected);
+        QTextDocument doc;
+        const QByteArray levels = "{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}"
+                                  "{\\listlevel\\levelnfc0{\\leveltext\\'02\\'01.;}}";
+        QVERIFY(richtext::readRtf(bank("{\\*\\listtable{\\list" + levels +
+                                       "\\listid1}}{\\*\\listoverridetable"
+                                       "{\\listoverride\\listid1\\ls1}}\\pard\\ls1" +
+                                       paragraph + " x"),
+                                  &doc));
+        QCOMPARE(blockSignature(doc.begin()), expected);
+    }
+
+    void fontSizes_data()
+    {
+        QTest::addColumn<QString>("source"); // HTML, or Markdown when it starts with '#'
+        QTest::addColumn<QString>("sized");  // the text that has a size of its own
+        QTest::addColumn<int>("halfPoints");
+        // The document's default font has 10 points.
+        QTest::addRow("first heading") << u8("<h1>标题</h1><p>正文</p>") << u8("标题") << 40;
+        QTest::addRow("third heading") << u8("<h3>标题</h3><p>正文</p>") << u8("标题") << 24;
+        QTest::addRow("markdown heading") << u8("# 标题\n\n正文") << u8("标题") << 40;
+        QTest::addRow("small") << u8("<p>正文<small>小字</small></p>") << u8("小字") << 16;
+        QTest::addRow("pixels") << u8("<p>正文<span style='font-size:24px'>大字</span></p>") << u8("大字")
+                                << 36;
+        QTest::addRow("heading size wins over points, as shown")
+            << u8("<h1><span style='font-size:30pt'>标题</span></h1><p>正文</p>") << u8("标题") << 40;
+    }
+
+    void fontSizes()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, sized);
+        QFETCH(int, halfPoints);
+        QTextDocument original;
+        original.setDefaultFont(QFont(QStringLiteral("Sans"), 10));
+        if (source.startsWith('#'))
+            original.setMarkdown(source);
+        else
+            original.setHtml(source);
+
+        const QByteArray rtf = richtext::writeRtf(original);
+        QCOMPARE(rtf.count("\\fs"), 1); // the body text has the default size
+        QVERIFY2(rtf.contains("\\fs" + QByteArray::number(halfPoints)), rtf.constData());
+
+        QTextDocument copy;
+        QVERIFY(richtext::readRtf(rtf, &copy));
+        const int at = find(copy, sized);
+        QVERIFY(at >= 0);
+        QCOMPARE(formatAt(copy, at).fontPointSize(), halfPoints / 2.0);
+        QCOMPARE(formatAt(copy, find(copy, u8("正文"))).fontPointSize(), 0.0);
+        QCOMPARE(copy.findBlock(at).blockFormat().headingLevel(),
+                 original.findBlock(find(original, sized)).blockFormat().headingLevel());
+    }
+
     void plainToRtf_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("written");
-        QTest::addRow("gbk pairs") << u8("安全生产")
-                                   << QByteArray("\\'b0\\'b2\\'c8\\'ab\\'c9\\'fa\\'b2\\'fa");
-        QTest::addRow("escapes") << u8("a{b}\\c") << QByteArray("a\\{b\\}\\\\c");
-        QTest::addRow("outside gbk") << u8("ㄱ") << QByteArray("\\u12593?");
-        QTest::addRow("surrogate pair") << u8("😀") << QByteArray("\\u-10179?\\u-8704?");
-        QTest::addRow("tab") << u8("a\tb") << QByteArray("a\\tab b");
-        QTest::addRow("lines") << u8("一\n二\n") << QByteArray("\\'d2\\'bb\\par");
+        QTest::addColumn<QString>("withoutUnicode"); // what a reader that knows no \uN shows
+        auto row = [](const char* name, const char* text, const char* written, const char* old) {
+            QTest::newRow(name) << u8(text) << QByteArray(written) << u8(old);
+        };
+        row("gbk pairs", "安全生产",
+            " \\uc2\\u23433\\'b0\\'b2\\u20840\\'c8\\'ab\\u29983\\'c9\\'fa\\u20135\\'b2\\'fa}", "安全生产");
+        row("negative number", "＝", "\\uc2\\u-227\\'a3\\'bd}", "＝");
+        row("one gbk byte", "€", " \\u8364\\'80}", "€");
+        row("escapes", "a{b}\\c", "a\\{b\\}\\\\c", "a{b}\\c");
+        row("outside gbk", "ㄱ", " \\u12593?}", "?");
+        row("gbk, outside, gbk", "安ㄱ全", "\\uc2\\u23433\\'b0\\'b2\\uc1\\u12593?\\uc2\\u20840\\'c8\\'ab}",
+            "安?全");
+        row("surrogate pair", "😀", " \\u-10179?\\u-8704?}", "??");
+        row("tab", "a\tb", "a\\tab b", "a\tb");
+        row("lines", "一\n二\n", "\\u19968\\'d2\\'bb}\\par", "一\n二\n");
     }
 
     void plainToRtf()
     {
         QFETCH(QString, text);
         QFETCH(QByteArray, written);
+        QFETCH(QString, withoutUnicode);
         const QByteArray rtf = richtext::plainToRtf(text);
         QVERIFY(rtf.startsWith("{\\rtf1\\ansi\\ansicpg936"));
         QVERIFY(isSevenBit(rtf));
         QVERIFY2(rtf.contains(written), rtf.constData());
         QCOMPARE(richtext::plainText(rtf), text);
+        // Readers that ignore the code page, and those that ignore \uN.
+        QCOMPARE(richtext::plainText(asCodePage1252(rtf)), text);
+        QCOMPARE(richtext::plainText(::withoutUnicode(rtf)), withoutUnicode);
     }
 
     void writerHeader()
@@ -482,7 +735,7 @@ private slots:
         const QByteArray rtf = richtext::writeRtf(doc);
         QVERIFY(rtf.contains("{\\f0\\fnil\\fcharset134 "));
         QVERIFY(rtf.contains("{\\colortbl ;\\red255\\green0\\blue0;}"));
-        QVERIFY(rtf.contains("\\cf1 \\'b0\\'b2"));
+        QVERIFY(rtf.contains("\\cf1 \\uc2\\u23433\\'b0\\'b2}"));
     }
 
     void nesting_data()
@@ -545,6 +798,10 @@ private slots:
             "{\\rtf1 ok{\\pict\\pngblip " + QByteArray(34 * 1024 * 1024, 'a') + "}end}", "okend");
         row("a megabyte of bold groups", "{\\rtf1 ok" + QByteArray("{\\b").repeated(350000), "ok");
         row("a megabyte of small groups", "{\\rtf1 ok" + QByteArray("{\\b x}").repeated(150000) + "}", "ok");
+        const QByteArray list =
+            "{\\rtf1 ok{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}"
+            "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}";
+        row("a megabyte of list items", list + QByteArray("\\pard\\ls1 x\\par").repeated(70000) + "}", "ok");
         QByteArray noise = "{\\rtf1 ok";
         QRandomGenerator random(20240611);
         for (int i = 0; i < 256 * 1024; ++i)

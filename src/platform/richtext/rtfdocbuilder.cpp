@@ -4,8 +4,11 @@
 
 #include <QImage>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+
+#include <climits>
 
 namespace richtext::detail {
 
@@ -18,18 +21,17 @@ constexpr int kMaxColumns = 64;
 
 DocumentBuilder::DocumentBuilder(QTextDocument* doc) : doc_(doc), cursor_(doc) {}
 
-void DocumentBuilder::text(const QString& s, const QTextCharFormat& cf, const QTextBlockFormat& bf,
-                           bool inTable)
+void DocumentBuilder::text(const QString& s, const QTextCharFormat& cf, const ParagraphProps& p)
 {
     if (s.isEmpty()) return;
-    enter(cf, bf, inTable);
-    add({Step::Kind::Text, s, cf, {}});
+    enter(cf, p);
+    add({Step::Kind::Text, -1, s, cf, {}});
 }
 
 void DocumentBuilder::image(const QImage& image, QSizeF size, const QTextCharFormat& cf,
-                            const QTextBlockFormat& bf, bool inTable)
+                            const ParagraphProps& p)
 {
-    enter(cf, bf, inTable);
+    enter(cf, p);
     const QUrl name(QStringLiteral("rtfimage:%1").arg(++images_));
     doc_->addResource(QTextDocument::ImageResource, name, image);
     QTextImageFormat f;
@@ -37,24 +39,26 @@ void DocumentBuilder::image(const QImage& image, QSizeF size, const QTextCharFor
     f.setName(name.toString());
     f.setWidth(size.width());
     f.setHeight(size.height());
-    add({Step::Kind::Image, {}, f, {}});
+    add({Step::Kind::Image, -1, {}, f, {}});
 }
 
-void DocumentBuilder::paragraph(const QTextCharFormat& cf, const QTextBlockFormat& bf, bool inTable)
+void DocumentBuilder::paragraph(const QTextCharFormat& cf, const ParagraphProps& p)
 {
-    enter(cf, bf, inTable);
+    enter(cf, p);
     paragraphPending_ = true;
 }
 
-void DocumentBuilder::cell(const QTextCharFormat& cf, const QTextBlockFormat& bf)
+void DocumentBuilder::cell(const QTextCharFormat& cf, const ParagraphProps& p)
 {
-    enter(cf, bf, true);
+    ParagraphProps inCell = p;
+    inCell.inTable = true;
+    enter(cf, inCell);
     paragraphPending_ = false;
     if (column_ + 1 < kMaxColumns) {
         ++column_;
         cellPending_ = true;
     } else {
-        add({Step::Kind::Text, QStringLiteral(" "), cf, {}});
+        add({Step::Kind::Text, -1, QStringLiteral(" "), cf, {}});
     }
 }
 
@@ -71,8 +75,9 @@ void DocumentBuilder::cellEdge(int twips)
     if (cellEdges_.size() < kMaxColumns) cellEdges_.append(twips);
 }
 
-void DocumentBuilder::enter(const QTextCharFormat& cf, const QTextBlockFormat& bf, bool inTable)
+void DocumentBuilder::enter(const QTextCharFormat& cf, const ParagraphProps& p)
 {
+    const bool inTable = p.inTable;
     if (inTable && !inTable_) {
         // The table begins a paragraph of its own, so a pending paragraph mark is used up by it.
         inTable_ = true;
@@ -95,11 +100,19 @@ void DocumentBuilder::enter(const QTextCharFormat& cf, const QTextBlockFormat& b
         cellPending_ = false;
     }
     if (paragraphPending_) {
-        add({Step::Kind::Paragraph, {}, cf, bf});
+        add({Step::Kind::Paragraph, itemIndex(p.list), {}, cf, p.format});
         paragraphPending_ = false;
     } else {
-        add({Step::Kind::BlockFormat, {}, {}, bf});
+        add({Step::Kind::BlockFormat, itemIndex(p.list), {}, {}, p.format});
     }
+}
+
+int DocumentBuilder::itemIndex(const ListItem& item)
+{
+    if (item.list <= 0) return -1;
+    if (items_.isEmpty() || items_.last().list != item.list || items_.last().level != item.level)
+        items_.append(item);
+    return int(items_.size() - 1);
 }
 
 void DocumentBuilder::add(Step step)
@@ -117,9 +130,21 @@ void DocumentBuilder::apply(QTextCursor& cursor, const Step& step)
         cursor.insertText(step.text, step.chars);
         break;
     case Step::Kind::Paragraph:
+        joinList();
         cursor.insertBlock(step.block, step.chars);
+        if (step.item >= 0) {
+            listBlock_ = cursor.block();
+            listItem_ = step.item;
+        }
         break;
     case Step::Kind::BlockFormat:
+        // The last step of a block decides its list; blocks of no list cost nothing here.
+        if (listBlock_.isValid() || step.item >= 0) {
+            const QTextBlock block = cursor.block();
+            if (block != listBlock_) joinList();
+            listBlock_ = step.item >= 0 ? block : QTextBlock();
+            listItem_ = step.item;
+        }
         cursor.setBlockFormat(step.block);
         break;
     case Step::Kind::Image:
@@ -128,10 +153,33 @@ void DocumentBuilder::apply(QTextCursor& cursor, const Step& step)
     }
 }
 
+void DocumentBuilder::joinList()
+{
+    const QTextBlock block = listBlock_;
+    listBlock_ = QTextBlock();
+    if (!block.isValid() || listItem_ < 0) return;
+    const ListItem& item = items_[listItem_];
+    // An item follows on from the last item of its list and level; an item of an outer level
+    // starts the inner levels afresh.
+    lists_.erase(lists_.upper_bound({item.list, item.level}), lists_.lower_bound({item.list, INT_MAX}));
+    QPointer<QTextList>& target = lists_[{item.list, item.level}];
+    if (target)
+        target->add(block);
+    else
+        target = QTextCursor(block).createList(item.format.toListFormat());
+}
+
+void DocumentBuilder::finish()
+{
+    endTable();
+    joinList();
+}
+
 void DocumentBuilder::endTable()
 {
     if (!inTable_) return;
     inTable_ = false;
+    joinList();
     qsizetype columns = qMax<qsizetype>(1, tableEdges_.size());
     for (const QList<Cell>& row : std::as_const(rows_))
         columns = qMax(columns, row.size());
@@ -156,6 +204,7 @@ void DocumentBuilder::endTable()
             QTextCursor cell = table->cellAt(int(r), int(c)).firstCursorPosition();
             for (const Step& step : std::as_const(rows_[r][c]))
                 apply(cell, step);
+            joinList();
         }
     }
     rows_.clear();

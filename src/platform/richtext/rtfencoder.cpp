@@ -7,37 +7,34 @@ namespace richtext::detail {
 
 namespace {
 
-void appendUnicode(QByteArray& out, char16_t unit)
+void appendHex(QByteArray& out, unsigned char v)
 {
-    // \uN takes a signed 16-bit number.
-    const int n = unit > 0x7fff ? int(unit) - 0x10000 : int(unit);
-    out += "\\u" + QByteArray::number(n) + '?';
+    static const char digits[] = "0123456789abcdef";
+    out += "\\'";
+    out += digits[v >> 4];
+    out += digits[v & 15];
 }
 
 } // namespace
 
 TextEncoder::TextEncoder()
-    : encoder_("GBK", QStringConverter::Flag::Stateless), decoder_("GBK", QStringConverter::Flag::Stateless)
+    : gbk_{QStringEncoder("GBK", QStringConverter::Flag::Stateless),
+           QStringDecoder("GBK", QStringConverter::Flag::Stateless)},
+      ansi_{QStringEncoder("windows-1252", QStringConverter::Flag::Stateless),
+            QStringDecoder("windows-1252", QStringConverter::Flag::Stateless)}
 {
 }
 
-bool TextEncoder::appendGbk(QByteArray& out, QChar c)
+QByteArray TextEncoder::fallback(Codec& codec, QChar c)
 {
-    if (!encoder_.isValid() || !decoder_.isValid() || c.isSurrogate()) return false;
-    const QByteArray bytes = encoder_.encode(QStringView(&c, 1));
+    if (!codec.encoder.isValid() || !codec.decoder.isValid() || c.isSurrogate()) return {};
+    const QByteArray bytes = codec.encoder.encode(QStringView(&c, 1));
     // Unmappable characters come back as a substitute; only an exact round trip counts.
-    if (bytes.isEmpty() || QString(decoder_.decode(bytes)) != QString(c)) return false;
-    static const char digits[] = "0123456789abcdef";
-    for (const char b : bytes) {
-        const auto v = static_cast<unsigned char>(b);
-        out += "\\'";
-        out += digits[v >> 4];
-        out += digits[v & 15];
-    }
-    return true;
+    if (bytes.isEmpty() || QString(codec.decoder.decode(bytes)) != QString(c)) return {};
+    return bytes;
 }
 
-void TextEncoder::append(QByteArray& out, QStringView text, bool gbk)
+int TextEncoder::append(QByteArray& out, QStringView text, bool gbk, int uc)
 {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -56,10 +53,21 @@ void TextEncoder::append(QByteArray& out, QStringView text, bool gbk)
             out += "\\~";
         } else if (u == 0x2011) {
             out += "\\_";
-        } else if (!gbk || !appendGbk(out, c)) {
-            appendUnicode(out, u);
+        } else {
+            const QByteArray bytes = fallback(gbk ? gbk_ : ansi_, c);
+            const int length = bytes.isEmpty() ? 1 : int(bytes.size());
+            if (length != uc) {
+                uc = length;
+                out += "\\uc" + QByteArray::number(uc);
+            }
+            // \uN takes a signed 16-bit number; a character outside the BMP is its two surrogates.
+            out += "\\u" + QByteArray::number(u > 0x7fff ? int(u) - 0x10000 : int(u));
+            if (bytes.isEmpty()) out += '?';
+            for (const char b : bytes)
+                appendHex(out, static_cast<unsigned char>(b));
         }
     }
+    return uc;
 }
 
 bool isCjkFamily(const QString& family)

@@ -21,6 +21,8 @@ enum class Keyword {
     // destinations
     FontTable,
     ColorTable,
+    ListTable,
+    ListOverrideTable,
     Pict,
     ShpPict,
     SkipDestination,
@@ -64,6 +66,18 @@ enum class Keyword {
     Sb,
     Sa,
     InTbl,
+    OutlineLevel,
+    // lists: the tables, and the list and level of a paragraph
+    List,
+    ListLevel,
+    LevelNfc,
+    LevelStartAt,
+    LevelText,
+    ListId,
+    ListOverride,
+    Ls,
+    Ilvl,
+    ListText, // \listtext, \pntext: an item's number as text
     // breaks and special characters
     Par,
     Line,

@@ -11,6 +11,14 @@ constexpr std::size_t kMaxDepth = 256;
 // Lengths in twips are clamped to 22 inches; font sizes to 1638 points.
 constexpr int kMaxTwips = 31680;
 constexpr int kMaxHalfPoints = 3276;
+// List levels (\ilvlN) and outline levels count from 0 to 8.
+constexpr int kMaxListLevel = 8;
+// Adding an item to a list takes time in step with the items it has (the list marks all of them
+// for layout again), so a list takes no more items than this; those after it show the numbers of
+// their \listtext. No list of a question is that long, and reading stays linear.
+constexpr int kMaxListItems = 100;
+// A list level's text is short: its number's length, and the characters around the number.
+constexpr qsizetype kMaxLevelText = 64;
 
 int twips(const RtfToken& t)
 {
@@ -119,14 +127,37 @@ void RtfParser::closeGroup()
         done_ = true; // the document's own group has ended
         return;
     }
-    if (closed == Destination::Picture && top().destination != Destination::Picture) finishPicture();
+    groupEnded(closed);
 }
 
 void RtfParser::skipRestOfGroup()
 {
     flushText();
+    const Destination closed = stack_.back().destination;
     stack_.pop_back();
     skipDepth_ = 1;
+    if (!stack_.empty()) groupEnded(closed);
+}
+
+void RtfParser::groupEnded(Destination closed)
+{
+    const Destination now = top().destination;
+    if (closed == now) return;
+    switch (closed) {
+    case Destination::Picture:
+        finishPicture();
+        break;
+    case Destination::LevelText:
+        flushLevelText();
+        lists_.setLevelText(levelText_);
+        break;
+    case Destination::ListTable:
+    case Destination::ListOverrideTable:
+        lists_.endTable();
+        break;
+    default:
+        break;
+    }
 }
 
 void RtfParser::symbol(char c)
@@ -156,8 +187,7 @@ void RtfParser::symbol(char c)
         break;
     case '\n':
         flushText();
-        if (top().destination == Destination::Text)
-            builder_.paragraph(charFormat(), blockFormat(), top().para.inTable);
+        if (top().destination == Destination::Text) paragraphMark(false);
         break;
     default: // \- optional hyphen, \: index entry, \| formula: nothing to show
         break;
@@ -169,7 +199,7 @@ void RtfParser::word(const RtfToken& t, bool starred)
     const Keyword k = keyword(t.word);
     GroupState& g = top();
     if (starred && k != Keyword::FontTable && k != Keyword::ColorTable && k != Keyword::Pict &&
-        k != Keyword::ShpPict) {
+        k != Keyword::ShpPict && k != Keyword::ListTable && k != Keyword::ListOverrideTable) {
         skipRestOfGroup();
         return;
     }
@@ -198,6 +228,20 @@ void RtfParser::word(const RtfToken& t, bool starred)
         return;
     case Keyword::ColorTable:
         g.destination = Destination::ColorTable;
+        return;
+    case Keyword::ListTable:
+        g.destination = Destination::ListTable;
+        return;
+    case Keyword::ListOverrideTable:
+        g.destination = Destination::ListOverrideTable;
+        return;
+    case Keyword::ListText:
+        if (g.destination != Destination::Text) {
+            skipRestOfGroup();
+            return;
+        }
+        g.destination = Destination::ListText;
+        listText_.clear();
         return;
     case Keyword::Pict:
         g.destination = Destination::Picture;
@@ -228,9 +272,58 @@ void RtfParser::word(const RtfToken& t, bool starred)
     case Destination::Picture:
         pictureWord(k, t);
         return;
+    case Destination::ListTable:
+    case Destination::ListOverrideTable:
+        listWord(k, t);
+        return;
+    case Destination::LevelText:
+        return;
+    case Destination::ListText:
+        // Formats and special characters, but nothing that ends the paragraph.
+        if (k != Keyword::Par && k != Keyword::Cell && k != Keyword::Row && k != Keyword::Trowd &&
+            k != Keyword::Cellx)
+            textWord(k, t);
+        return;
     case Destination::Text:
         textWord(k, t);
         return;
+    }
+}
+
+void RtfParser::listWord(Keyword k, const RtfToken& t)
+{
+    if (top().destination == Destination::ListOverrideTable) {
+        if (k == Keyword::ListOverride)
+            lists_.beginOverride();
+        else if (k == Keyword::ListId)
+            lists_.setOverrideListId(t.param);
+        else if (k == Keyword::Ls)
+            lists_.setOverrideNumber(t.param);
+        return;
+    }
+    switch (k) {
+    case Keyword::List:
+        lists_.beginList();
+        break;
+    case Keyword::ListLevel:
+        lists_.beginLevel();
+        break;
+    case Keyword::LevelNfc:
+        lists_.setNumberFormat(t.param);
+        break;
+    case Keyword::LevelStartAt:
+        lists_.setStart(t.param);
+        break;
+    case Keyword::ListId:
+        lists_.setListId(t.param);
+        break;
+    case Keyword::LevelText:
+        top().destination = Destination::LevelText;
+        levelBytes_.clear();
+        levelText_.clear();
+        break;
+    default:
+        break;
     }
 }
 
@@ -338,8 +431,17 @@ void RtfParser::textWord(Keyword k, const RtfToken& t)
     case Keyword::Sa:
         p.spaceAfter = twips(t);
         break;
+    case Keyword::OutlineLevel:
+        p.outlineLevel = t.param >= 0 && t.param < kMaxListLevel + 1 ? t.param : -1;
+        break;
+    case Keyword::Ls:
+        p.listOverride = qMax(0, t.param);
+        break;
+    case Keyword::Ilvl:
+        p.listLevel = qBound(0, t.param, kMaxListLevel);
+        break;
     case Keyword::Par:
-        builder_.paragraph(charFormat(), blockFormat(), p.inTable);
+        paragraphMark(false);
         break;
     case Keyword::Line:
         character(u'\u2028');
@@ -387,7 +489,7 @@ void RtfParser::tableWord(Keyword k, const RtfToken& t)
         builder_.cellEdge(qBound(0, t.param, kMaxTwips));
         break;
     case Keyword::Cell:
-        builder_.cell(charFormat(), blockFormat());
+        paragraphMark(true);
         break;
     case Keyword::Row:
         builder_.row();
@@ -436,7 +538,8 @@ void RtfParser::bytes(QByteArrayView b)
 {
     if (b.isEmpty()) return;
     switch (top().destination) {
-    case Destination::Text: {
+    case Destination::Text:
+    case Destination::ListText: {
         const int cp = textCodePage();
         if (cp != bytesCodePage_) flushBytes();
         bytesCodePage_ = cp;
@@ -459,18 +562,34 @@ void RtfParser::bytes(QByteArrayView b)
     case Destination::Picture:
         picture_.addHex(b);
         break;
+    case Destination::LevelText:
+        levelBytes_.append(b.first(qBound<qsizetype>(0, kMaxLevelText - levelBytes_.size(), b.size())));
+        break;
+    case Destination::ListTable:
+    case Destination::ListOverrideTable:
+        break;
     }
 }
 
 void RtfParser::character(char16_t c)
 {
-    if (top().destination == Destination::Text) {
+    if (top().destination == Destination::Text || top().destination == Destination::ListText) {
         flushBytes();
         text_.append(QChar(c));
     } else if (top().destination == Destination::FontTable && fonts_.inEntry()) {
         flushFontName();
         fonts_.addName(QString(QChar(c)));
+    } else if (top().destination == Destination::LevelText && levelText_.size() < kMaxLevelText) {
+        flushLevelText();
+        levelText_.append(QChar(c));
     }
+}
+
+void RtfParser::flushLevelText()
+{
+    if (levelBytes_.isEmpty()) return;
+    if (levelText_.size() < kMaxLevelText) levelText_.append(codePages_.decode(textCodePage(), levelBytes_));
+    levelBytes_.clear();
 }
 
 void RtfParser::flushBytes()
@@ -495,8 +614,33 @@ void RtfParser::flushText()
             text_[i] = QChar::ReplacementCharacter;
     }
     text_.remove(QChar::ObjectReplacementCharacter);
-    builder_.text(text_, charFormat(), blockFormat(), top().para.inTable);
+    if (top().destination == Destination::ListText) {
+        listText_ += text_;
+        listTextFormat_ = charFormat();
+    } else {
+        const ParagraphProps props = paragraphProps();
+        flushListText(props);
+        builder_.text(text_, charFormat(), props);
+    }
     text_.clear();
+}
+
+void RtfParser::flushListText(const ParagraphProps& props)
+{
+    if (listText_.isEmpty()) return;
+    if (props.list.list == 0) builder_.text(listText_, listTextFormat_, props);
+    listText_.clear();
+}
+
+void RtfParser::paragraphMark(bool cell)
+{
+    const ParagraphProps props = paragraphProps();
+    flushListText(props);
+    if (cell)
+        builder_.cell(charFormat(), props);
+    else
+        builder_.paragraph(charFormat(), props);
+    if (props.list.list > 0) ++listItems_[props.list.list];
 }
 
 void RtfParser::flushFontName()
@@ -517,6 +661,7 @@ void RtfParser::finishPicture()
 {
     Picture pict = std::move(picture_);
     picture_ = Picture{};
+    if (top().destination == Destination::ListText) return; // a picture bullet
     if (pict.type == Picture::Type::Unknown || pict.tooLarge || pict.data.isEmpty()) return;
     const QImage image = QImage::fromData(pict.data, pict.type == Picture::Type::Png ? "PNG" : "JPEG");
     if (image.isNull()) return;
@@ -527,7 +672,26 @@ void RtfParser::finishPicture()
     };
     const QSizeF size(shown(pict.widthGoal, image.width(), pict.scaleX),
                       shown(pict.heightGoal, image.height(), pict.scaleY));
-    builder_.image(image, size, charFormat(), blockFormat(), top().para.inTable);
+    const ParagraphProps props = paragraphProps();
+    flushListText(props);
+    builder_.image(image, size, charFormat(), props);
+}
+
+ParagraphProps RtfParser::paragraphProps() const
+{
+    const ParaState& p = stack_.back().para;
+    ParagraphProps props;
+    props.inTable = p.inTable;
+    const auto items = p.listOverride > 0 ? listItems_.find(p.listOverride) : listItems_.end();
+    if (p.listOverride > 0 && (items == listItems_.end() || items->second < kMaxListItems)) {
+        QTextListFormat f = lists_.format(p.listOverride, p.listLevel);
+        if (f.style() != QTextListFormat::ListStyleUndefined) {
+            f.setIndent(p.listLevel + 1);
+            props.list = {p.listOverride, p.listLevel, f};
+        }
+    }
+    props.format = toBlockFormat(p, props.list.list > 0);
+    return props;
 }
 
 int RtfParser::textCodePage() const

@@ -23,20 +23,25 @@ private:
     void word(const RtfToken& t, bool starred);
     void textWord(Keyword k, const RtfToken& t);
     void tableWord(Keyword k, const RtfToken& t);
+    void listWord(Keyword k, const RtfToken& t);
     void pictureWord(Keyword k, const RtfToken& t);
     void symbol(char c);
     void bytes(QByteArrayView b);
     void character(char16_t c);
     void flushBytes();
     void flushText();
+    void flushListText(const ParagraphProps& props);
+    void paragraphMark(bool cell);
     void flushFontName();
     void endFontEntry();
     void finishPicture();
+    void groupEnded(Destination closed);
+    void flushLevelText();
     int textCodePage() const;
 
     GroupState& top() { return stack_.back(); }
     QTextCharFormat charFormat() const { return toCharFormat(stack_.back().chars, fonts_, colors_); }
-    QTextBlockFormat blockFormat() const { return toBlockFormat(stack_.back().para); }
+    ParagraphProps paragraphProps() const;
 
     RtfTokenizer tokens_;
     DocumentBuilder builder_;
@@ -48,11 +53,17 @@ private:
     FontTable fonts_;
     ColorTable colors_;
     CodePages codePages_;
+    ListTables lists_;
     Picture picture_;
     QByteArray bytes_; // undecoded text bytes, all in bytesCodePage_
     int bytesCodePage_ = 0;
-    QByteArray fontName_; // undecoded bytes of the font name being read
-    QString text_;        // decoded text not yet given to the builder
+    QByteArray fontName_;   // undecoded bytes of the font name being read
+    QString text_;          // decoded text not yet given to the builder
+    QByteArray levelBytes_; // undecoded bytes of the \leveltext being read
+    QString levelText_;     // and its text so far
+    QString listText_;      // the number that the paragraph's \listtext gave, not yet shown
+    QTextCharFormat listTextFormat_;
+    std::map<int, int> listItems_; // the items of each list \lsN read so far
 };
 
 } // namespace richtext::detail

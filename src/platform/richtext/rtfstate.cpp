@@ -6,6 +6,8 @@ namespace {
 
 // Pictures larger than this are dropped rather than collected.
 constexpr qsizetype kMaxPictureBytes = 32 * 1024 * 1024;
+// A list has at most nine levels.
+constexpr std::size_t kMaxListLevels = 9;
 
 int hexValue(char c)
 {
@@ -91,6 +93,116 @@ void ColorTable::endEntry()
 QColor ColorTable::at(int index) const
 {
     return index > 0 && index < colors_.size() ? colors_[index] : QColor();
+}
+
+void ListTables::beginList()
+{
+    endList();
+    inList_ = true;
+}
+
+void ListTables::beginLevel()
+{
+    if (inList_ && levels_.size() < kMaxListLevels) levels_.emplace_back();
+}
+
+void ListTables::setNumberFormat(int nfc)
+{
+    if (inList_ && !levels_.empty()) levels_.back().numberFormat = nfc;
+}
+
+void ListTables::setStart(int start)
+{
+    if (inList_ && !levels_.empty()) levels_.back().start = start;
+}
+
+void ListTables::setLevelText(const QString& text)
+{
+    if (inList_ && !levels_.empty()) levels_.back().text = text;
+}
+
+void ListTables::setListId(int id)
+{
+    if (inList_) listId_ = id;
+}
+
+void ListTables::endList()
+{
+    if (inList_ && !levels_.empty()) lists_[listId_] = std::move(levels_);
+    inList_ = false;
+    listId_ = 0;
+    levels_.clear();
+}
+
+void ListTables::beginOverride()
+{
+    endOverride();
+    inOverride_ = true;
+}
+
+void ListTables::setOverrideListId(int id)
+{
+    if (inOverride_) overrideListId_ = id;
+}
+
+void ListTables::setOverrideNumber(int ls)
+{
+    if (inOverride_) overrideNumber_ = ls;
+}
+
+void ListTables::endOverride()
+{
+    if (inOverride_ && overrideNumber_ > 0) overrides_[overrideNumber_] = overrideListId_;
+    inOverride_ = false;
+    overrideListId_ = overrideNumber_ = 0;
+}
+
+void ListTables::endTable()
+{
+    endList();
+    endOverride();
+}
+
+QTextListFormat ListTables::format(int ls, int level) const
+{
+    QTextListFormat f;
+    f.setStyle(QTextListFormat::ListStyleUndefined);
+    const auto override = overrides_.find(ls);
+    if (override == overrides_.end()) return f;
+    const auto list = lists_.find(override->second);
+    if (list == lists_.end() || std::size_t(level) >= list->second.size()) return f;
+    const Level& l = list->second[std::size_t(level)];
+
+    // The level's text: the characters around the number, or the bullet. \0 to \8 stand for
+    // the numbers of the levels.
+    const QStringView text(l.text);
+    const QStringView body = text.isEmpty() ? QStringView() : text.sliced(1).left(text.front().unicode());
+    qsizetype number = -1;
+    int numbers = 0;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        if (body[i].unicode() < 9) {
+            number = i;
+            ++numbers;
+        }
+    }
+    const QTextListFormat::Style styles[] = {QTextListFormat::ListDecimal, QTextListFormat::ListUpperRoman,
+                                             QTextListFormat::ListLowerRoman, QTextListFormat::ListUpperAlpha,
+                                             QTextListFormat::ListLowerAlpha};
+    if (l.numberFormat == 23) { // bullet
+        const QChar bullet = body.isEmpty() ? QChar() : body.front();
+        if (QStringView(u"○◦o").contains(bullet))
+            f.setStyle(QTextListFormat::ListCircle);
+        else if (QStringView(u"■□▪▫§").contains(bullet))
+            f.setStyle(QTextListFormat::ListSquare);
+        else
+            f.setStyle(QTextListFormat::ListDisc);
+    } else if (l.numberFormat >= 0 && l.numberFormat < int(std::size(styles)) && l.start == 1 &&
+               numbers == 1 && body[number].unicode() == level) {
+        f.setStyle(styles[l.numberFormat]);
+        f.setNumberPrefix(body.left(number).toString());
+        f.setNumberSuffix(body.sliced(number + 1).toString());
+    }
+    return f;
 }
 
 int codePageOfCharset(int charset)
@@ -195,15 +307,19 @@ QTextCharFormat toCharFormat(const CharState& s, const FontTable& fonts, const C
     return f;
 }
 
-QTextBlockFormat toBlockFormat(const ParaState& p)
+QTextBlockFormat toBlockFormat(const ParaState& p, bool listed)
 {
     QTextBlockFormat f;
     f.setAlignment(p.alignment);
-    if (p.leftIndent) f.setLeftMargin(twipsToPixels(p.leftIndent));
+    // A list item's indents, less its list's indent and the hanging number, are its own.
+    const int left = listed ? qMax(0, p.leftIndent - (p.listLevel + 1) * kListIndentTwips) : p.leftIndent;
+    const int first = listed && p.firstIndent < 0 ? qMin(0, p.firstIndent + kListHangTwips) : p.firstIndent;
+    if (left) f.setLeftMargin(twipsToPixels(left));
     if (p.rightIndent) f.setRightMargin(twipsToPixels(p.rightIndent));
-    if (p.firstIndent) f.setTextIndent(twipsToPixels(p.firstIndent));
+    if (first) f.setTextIndent(twipsToPixels(first));
     if (p.spaceBefore) f.setTopMargin(twipsToPixels(p.spaceBefore));
     if (p.spaceAfter) f.setBottomMargin(twipsToPixels(p.spaceAfter));
+    if (p.outlineLevel >= 0) f.setHeadingLevel(p.outlineLevel + 1);
     return f;
 }
 

@@ -8,13 +8,25 @@
 #include <QStringDecoder>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
+#include <QTextListFormat>
 
 #include <map>
+#include <vector>
 
 namespace richtext::detail {
 
-// Where the text of a group goes.
-enum class Destination { Text, FontTable, ColorTable, Picture };
+// Where the text of a group goes. ListText: a list item's number as text (\listtext, \pntext),
+// shown only where the reader does not number the list itself.
+enum class Destination {
+    Text,
+    ListText,
+    FontTable,
+    ColorTable,
+    Picture,
+    ListTable,
+    LevelText,
+    ListOverrideTable
+};
 
 struct CharState {
     int font = -1;      // font number; -1 = the document's default font
@@ -37,6 +49,9 @@ struct ParaState {
     int spaceBefore = 0;
     int spaceAfter = 0;
     bool inTable = false;
+    int listOverride = 0;  // \lsN: the list the paragraph is an item of; 0 = none
+    int listLevel = 0;     // \ilvlN
+    int outlineLevel = -1; // \outlinelevelN, 0 to 8; -1 = none
 };
 
 struct GroupState {
@@ -99,6 +114,45 @@ private:
     bool any_ = false;
 };
 
+// \listtable and \listoverridetable as they are read, and what they say of a paragraph's \lsN and \ilvlN.
+class ListTables {
+public:
+    void beginList();                       // \list; a list ends where the next begins or at endTable()
+    void beginLevel();                      // \listlevel
+    void setNumberFormat(int nfc);          // \levelnfcN
+    void setStart(int start);               // \levelstartatN
+    void setLevelText(const QString& text); // \leveltext, decoded
+    void setListId(int id);
+    void beginOverride(); // \listoverride
+    void setOverrideListId(int id);
+    void setOverrideNumber(int ls);
+    void endTable();
+
+    // How the items of a level of list \lsN are numbered. ListStyleUndefined where a list of the
+    // document would not show the numbers the RTF list has (lists the tables do not define, numbers
+    // in Chinese, made of several levels' numbers, or starting elsewhere than at 1): such items stay
+    // paragraphs that show the number of their \listtext.
+    QTextListFormat format(int ls, int level) const;
+
+private:
+    struct Level {
+        int numberFormat = 0;
+        int start = 1;
+        QString text; // its length as a character, then the text with the level numbers as \0 to \8
+    };
+    void endList();
+    void endOverride();
+
+    std::map<int, std::vector<Level>> lists_; // by \listid
+    std::map<int, int> overrides_;            // \listid by \lsN
+    bool inList_ = false;
+    int listId_ = 0;
+    std::vector<Level> levels_;
+    bool inOverride_ = false;
+    int overrideListId_ = 0;
+    int overrideNumber_ = 0;
+};
+
 // Code page for a font charset; 0 when the charset names none (the document's code page applies).
 int codePageOfCharset(int charset);
 
@@ -127,7 +181,14 @@ struct Picture {
 };
 
 QTextCharFormat toCharFormat(const CharState& s, const FontTable& fonts, const ColorTable& colors);
-QTextBlockFormat toBlockFormat(const ParaState& p);
+// listed: the paragraph is an item of a list, whose indent and hanging number its \li and \fi include.
+QTextBlockFormat toBlockFormat(const ParaState& p, bool listed);
+
+// Each list level indents its items by this much (40 pixels, as the document layout does), and an
+// item's number hangs this far left of its text. The writer adds both to \li and \fi; a first
+// line indented to the right it writes without the hanging number.
+constexpr int kListIndentTwips = 600;
+constexpr int kListHangTwips = 360;
 
 // Conversions of RTF lengths: twips to document pixels at 96 per inch.
 inline qreal twipsToPixels(int twips)

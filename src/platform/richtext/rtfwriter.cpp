@@ -1,6 +1,7 @@
 #include "platform/richtext/rtfwriter.h"
 
 #include "platform/richtext/rtfencoder.h"
+#include "platform/richtext/rtfstate.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -8,20 +9,27 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace richtext {
 
 namespace {
 
+using detail::kListHangTwips;
+using detail::kListIndentTwips;
 using detail::OutputFont;
 
 const QString kDefaultChineseFont = QStringLiteral("宋体");
 // Width given to tables whose columns have no fixed widths: about 16 cm, in twips.
 constexpr int kTableTwips = 9000;
+// RTF lists have nine levels, and so do outlines.
+constexpr int kListLevels = 9;
+constexpr int kOutlineLevels = 9;
 
 QByteArray number(qreal v)
 {
@@ -44,7 +52,7 @@ public:
     QByteArray write()
     {
         frameContent(doc_.rootFrame());
-        return detail::header(fonts_, colors_, encoder_) + body_ + "}\n";
+        return detail::header(fonts_, colors_, encoder_) + listTables() + body_ + "}\n";
     }
 
 private:
@@ -127,6 +135,17 @@ private:
     {
         const QTextBlockFormat f = block.blockFormat();
         body_ += inTable ? "\\pard\\intbl" : "\\pard";
+        // Headings keep their level as the outline level (0 for a first-level heading).
+        if (f.headingLevel() >= 1 && f.headingLevel() <= kOutlineLevels)
+            body_ += "\\outlinelevel" + QByteArray::number(f.headingLevel() - 1);
+        // A list without numbers or bullets is written as the paragraphs it shows.
+        QTextList* list = block.textList();
+        if (list && list->format().style() == QTextListFormat::ListStyleUndefined) list = nullptr;
+        int level = 0;
+        if (list) {
+            level = listLevel(list);
+            body_ += "\\ls" + QByteArray::number(listNumber(list)) + "\\ilvl" + QByteArray::number(level);
+        }
         const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
         if (a & Qt::AlignHCenter)
             body_ += "\\qc";
@@ -134,18 +153,142 @@ private:
             body_ += "\\qr";
         else if (a & Qt::AlignJustify)
             body_ += "\\qj";
-        const std::pair<const char*, qreal> lengths[] = {{"\\li", f.leftMargin()},
-                                                         {"\\ri", f.rightMargin()},
-                                                         {"\\fi", f.textIndent()},
-                                                         {"\\sb", f.topMargin()},
-                                                         {"\\sa", f.bottomMargin()}};
-        for (const auto& [word, px] : lengths) {
-            if (qRound(px * 15) != 0) body_ += word + pixelsToTwips(px);
+        const int listIndent = list ? (level + 1) * kListIndentTwips : 0;
+        const int firstIndent = qRound(f.textIndent() * 15);
+        const int listHang = list && firstIndent <= 0 ? -kListHangTwips : 0;
+        const std::pair<const char*, int> lengths[] = {{"\\li", qRound(f.leftMargin() * 15) + listIndent},
+                                                       {"\\ri", qRound(f.rightMargin() * 15)},
+                                                       {"\\fi", firstIndent + listHang},
+                                                       {"\\sb", qRound(f.topMargin() * 15)},
+                                                       {"\\sa", qRound(f.bottomMargin() * 15)}};
+        for (const auto& [word, twips] : lengths) {
+            if (twips != 0) body_ += word + QByteArray::number(twips);
         }
         body_ += ' ';
+        if (list) {
+            // The number or bullet as text: readers that do not know the list table show this,
+            // those that do skip it and number the list themselves.
+            body_ += "{\\listtext ";
+            encoder_.append(body_, markerText(list, block) + QLatin1Char('\t'), fonts_[0].cjk);
+            body_ += '}';
+        }
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             if (it.fragment().isValid()) writeFragment(it.fragment());
         }
+    }
+
+    // The level of a list: nested lists are indented one step further each.
+    static int listLevel(const QTextList* list)
+    {
+        return qBound(0, list->format().indent() - 1, kListLevels - 1);
+    }
+
+    // The number \lsN of a list in the list override table, counted from 1.
+    int listNumber(QTextList* list)
+    {
+        const auto [it, added] = listNumbers_.try_emplace(list, int(lists_.size() + 1));
+        if (added) lists_.append(list);
+        return it->second;
+    }
+
+    static QString bulletOf(QTextListFormat::Style style)
+    {
+        switch (style) {
+        case QTextListFormat::ListCircle:
+            return QStringLiteral("○");
+        case QTextListFormat::ListSquare:
+            return QStringLiteral("■");
+        default:
+            return QStringLiteral("●");
+        }
+    }
+
+    static bool isBullet(QTextListFormat::Style style)
+    {
+        return style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
+               style == QTextListFormat::ListSquare;
+    }
+
+    static QString markerText(const QTextList* list, const QTextBlock& block)
+    {
+        const QTextListFormat::Style style = list->format().style();
+        return isBullet(style) ? bulletOf(style) : list->itemText(block);
+    }
+
+    // \levelnfcN: how a level is numbered.
+    static int numberFormat(QTextListFormat::Style style)
+    {
+        switch (style) {
+        case QTextListFormat::ListDecimal:
+            return 0;
+        case QTextListFormat::ListUpperRoman:
+            return 1;
+        case QTextListFormat::ListLowerRoman:
+            return 2;
+        case QTextListFormat::ListUpperAlpha:
+            return 3;
+        case QTextListFormat::ListLowerAlpha:
+            return 4;
+        default:
+            return 23; // bullet
+        }
+    }
+
+    // Characters that fit in \leveltext: printable ones, at most a few.
+    static QString levelTextPart(const QString& s)
+    {
+        QString out;
+        for (const QChar c : s) {
+            if (out.size() < 16 && c.isPrint() && c != QChar::ObjectReplacementCharacter) out += c;
+        }
+        return out;
+    }
+
+    // The list table: one list for each list of the document, with the levels up to its own, all
+    // numbered alike; and the override table that gives each its \lsN.
+    QByteArray listTables()
+    {
+        if (lists_.isEmpty()) return {};
+        QByteArray out = "{\\*\\listtable";
+        for (qsizetype i = 0; i < lists_.size(); ++i) {
+            const QTextListFormat f = lists_[i]->format();
+            const int nfc = numberFormat(f.style());
+            out += "\n{\\list";
+            for (int level = 0; level <= listLevel(lists_[i]); ++level) {
+                out += "{\\listlevel\\levelnfc" + QByteArray::number(nfc) + "\\levelnfcn" +
+                       QByteArray::number(nfc) + "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat1";
+                // \leveltext: its length, then the text with the level's number as the byte \'0L.
+                if (nfc == 23) {
+                    out += "{\\leveltext\\'01";
+                    encoder_.append(out, bulletOf(f.style()), fonts_[0].cjk);
+                    out += ";}{\\levelnumbers;}";
+                } else {
+                    // A list numbers "1." unless it says otherwise.
+                    const QString prefix = levelTextPart(f.numberPrefix());
+                    const QString suffix =
+                        levelTextPart(f.hasProperty(QTextFormat::ListNumberSuffix) ? f.numberSuffix()
+                                                                                   : QStringLiteral("."));
+                    const auto byte = [](qsizetype v) {
+                        static const char digits[] = "0123456789abcdef";
+                        return QByteArray("\\'") + digits[(v >> 4) & 15] + digits[v & 15];
+                    };
+                    out += "{\\leveltext" + byte(prefix.size() + 1 + suffix.size());
+                    const int uc = encoder_.append(out, prefix, fonts_[0].cjk);
+                    out += byte(level);
+                    encoder_.append(out, suffix, fonts_[0].cjk, uc);
+                    out += ";}{\\levelnumbers" + byte(prefix.size() + 1) + ";}";
+                }
+                out += "\\fi-" + QByteArray::number(kListHangTwips) + "\\li" +
+                       QByteArray::number((level + 1) * kListIndentTwips) + '}';
+            }
+            out += "\\listid" + QByteArray::number(i + 1) + '}';
+        }
+        out += "}\n{\\*\\listoverridetable";
+        for (qsizetype i = 0; i < lists_.size(); ++i) {
+            out += "{\\listoverride\\listid" + QByteArray::number(i + 1) + "\\listoverridecount0\\ls" +
+                   QByteArray::number(i + 1) + '}';
+        }
+        return out + "}\n";
     }
 
     void writeFragment(const QTextFragment& fragment)
@@ -155,7 +298,7 @@ private:
         body_ += "{\\f" + QByteArray::number(font);
         // Word processors take the font of Chinese text from the associated font of \dbch.
         if (fonts_[font].cjk) body_ += "\\dbch\\af" + QByteArray::number(font);
-        if (f.fontPointSize() > 0) body_ += "\\fs" + number(f.fontPointSize() * 2);
+        if (const qreal points = pointSize(f); points > 0) body_ += "\\fs" + number(points * 2);
         if (f.fontWeight() > QFont::Medium) body_ += "\\b";
         if (f.fontItalic()) body_ += "\\i";
         if (f.fontUnderline()) body_ += "\\ul";
@@ -177,6 +320,27 @@ private:
             encoder_.append(body_, fragment.text(), fonts_[font].cjk);
         }
         body_ += '}';
+    }
+
+    // The size of a run in points where it has one of its own, 0 where it has the document's default.
+    // Sizes in pixels, and sizes relative to the default (as headings and <big> give), become points
+    // and are written where they differ from the default; a relative size wins over the others, as
+    // it does in the document layout.
+    qreal pointSize(const QTextCharFormat& f) const
+    {
+        const QFont font = doc_.defaultFont();
+        const qreal base = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
+        qreal points = 0;
+        if (f.hasProperty(QTextFormat::FontSizeAdjustment)) {
+            // The layout's scale for adjustments -2 to 4.
+            static constexpr qreal scale[] = {0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
+            points = base * scale[qBound(0, f.intProperty(QTextFormat::FontSizeAdjustment) + 2, 6)];
+        } else if (f.intProperty(QTextFormat::FontPixelSize) > 0) {
+            points = f.intProperty(QTextFormat::FontPixelSize) * 0.75; // 96 pixels to the inch
+        } else {
+            return qMax<qreal>(0, f.fontPointSize());
+        }
+        return qRound(points * 2) == qRound(base * 2) ? 0 : points;
     }
 
     void writeImage(const QTextImageFormat& f)
@@ -233,6 +397,8 @@ private:
     QByteArray body_;
     QList<OutputFont> fonts_;
     QList<QColor> colors_;
+    QList<QTextList*> lists_; // in the order of their \lsN
+    std::unordered_map<QTextList*, int> listNumbers_;
     detail::TextEncoder encoder_;
 };
 
@@ -251,9 +417,9 @@ QByteArray plainToRtf(const QString& text)
     normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     for (const QStringView line : QStringView(normalized).split(QLatin1Char('\n'))) {
-        out += "\\pard\\f0\\dbch\\af0 ";
+        out += "\\pard{\\f0\\dbch\\af0 ";
         encoder.append(out, line, true);
-        out += "\\par\n";
+        out += "}\\par\n";
     }
     return out + "}\n";
 }
