@@ -16,7 +16,9 @@
 #include "uabout.h"
 #include "uconfig.h"
 #include "ui_start.h"
+#include "uplan.h"
 #include "uprogress.h"
+#include "urz.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -141,6 +143,10 @@ void TFrmStart::ShockwaveFlash1FSCommand(const QString& command, const QString& 
         OpenMenuWindow(Frmkmmc, true, [](TFrmkmmc&) {});
     } else if (c == u"ksdg" || c == u"zsd") {
         OpenMenuWindow(frmLawsFaGui, true, [](TfrmLawsFaGui&) {});
+    } else if (c == u"szjh") {
+        OpenMenuWindow(Frmplan, true, [](TFrmplan&) {});
+    } else if (c == u"rz") {
+        OpenMenuWindow(FrmRz, true, [](TFrmRz&) {});
     } else if (c == u"about") {
         OpenMenuWindow(FrmAbout, false, [](TFrmAbout&) {});
     } else if (c == u"fg") {

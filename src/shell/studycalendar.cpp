@@ -1,0 +1,194 @@
+#include "studycalendar.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+
+const QColor Shades[] = {QColor(0xeb, 0xef, 0xf1), QColor(0xc6, 0xe6, 0xee), QColor(0x7f, 0xc4, 0xd8),
+                         QColor(0x36, 0x98, 0xb8), QColor(0x12, 0x62, 0x7c)};
+const char* const WeekdayNames[] = {"一", "", "三", "", "五", "", "日"};
+
+} // namespace
+
+QVector<StudyDay> LoadStudyDays(db::Connection& cn, const QDate& first, const QDate& today)
+{
+    db::Recordset rz(cn);
+    rz.open(
+        QStringLiteral("select A1, A2, A3, B1, D1, A4 from tab_rz where A1 >= :f and A1 <= :t order by A1"),
+        {{QStringLiteral("f"), first}, {QStringLiteral("t"), today}});
+    QVector<StudyDay> days;
+    days.reserve(rz.recordCount());
+    for (rz.first(); !rz.eof(); rz.next()) {
+        StudyDay d;
+        d.day = rz.date(QStringLiteral("A1"));
+        d.answers = int(rz.integer(QStringLiteral("A2")));
+        d.wrong = int(rz.integer(QStringLiteral("A3")));
+        d.questions = int(rz.integer(QStringLiteral("B1")));
+        d.time = rz.text(QStringLiteral("D1"));
+        d.score = rz.text(QStringLiteral("A4"));
+        if (d.day.isValid()) days << d;
+    }
+    return days;
+}
+
+StudyCalendar::StudyCalendar(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    setMinimumSize(520, 220);
+}
+
+void StudyCalendar::setDays(const QVector<StudyDay>& days, const QDate& today)
+{
+    today_ = today;
+    // 53 columns of weeks, Monday on top, the last column holding today.
+    first_ = today.addDays(-(today.dayOfWeek() - 1)).addDays(-52 * 7);
+    days_.clear();
+    busiest_ = 0;
+    for (const StudyDay& d : days) {
+        if (d.day < first_ || d.day > today_) continue;
+        days_.insert(d.day, d);
+        busiest_ = std::max(busiest_, d.answers);
+    }
+    update();
+}
+
+int StudyCalendar::shadeOf(int answers, int busiest)
+{
+    if (answers <= 0 || busiest <= 0) return 0;
+    return std::clamp(1 + (answers * 4 - 1) / busiest, 1, 4);
+}
+
+StudyCalendar::Geometry StudyCalendar::geometry() const
+{
+    Geometry g;
+    g.weeks = 53;
+    g.left = 28;
+    g.top = 20;
+    g.gap = 2;
+    const int byWidth = (width() - g.left - 8) / g.weeks - g.gap;
+    const int byHeight = (height() * 55 / 100 - g.top) / 7 - g.gap;
+    g.cell = std::max(4, std::min(byWidth, byHeight));
+    const int gridBottom = g.top + 7 * (g.cell + g.gap);
+    g.scoreArea = QRect(g.left, gridBottom + 26, g.weeks * (g.cell + g.gap) - g.gap,
+                        std::max(40, height() - gridBottom - 34));
+    return g;
+}
+
+QDate StudyCalendar::dayAt(const QPoint& p) const
+{
+    if (!first_.isValid()) return {};
+    const Geometry g = geometry();
+    const int pitch = g.cell + g.gap;
+    if (p.x() < g.left || p.y() < g.top) return {};
+    const int week = (p.x() - g.left) / pitch;
+    const int weekday = (p.y() - g.top) / pitch;
+    if (week >= g.weeks || weekday >= 7) return {};
+    if ((p.x() - g.left) % pitch >= g.cell || (p.y() - g.top) % pitch >= g.cell) return {};
+    const QDate d = first_.addDays(week * 7 + weekday);
+    return d <= today_ ? d : QDate();
+}
+
+QString StudyCalendar::dayText(const QDate& day) const
+{
+    const QString date = day.toString(QStringLiteral("yyyy年M月d日"));
+    const auto it = days_.constFind(day);
+    if (it == days_.constEnd()) return date + QStringLiteral("\n没有学习记录");
+    return date + QStringLiteral("\n做过道次：%1  做错道次：%2\n做过题数：%3\n平均成绩：%4\n用时：%5")
+                      .arg(it->answers)
+                      .arg(it->wrong)
+                      .arg(it->questions)
+                      .arg(it->score.isEmpty() ? QStringLiteral("0") : it->score,
+                           it->time.isEmpty() ? QStringLiteral("00:00:00") : it->time);
+}
+
+bool StudyCalendar::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QDate d = dayAt(help->pos());
+        if (d.isValid())
+            QToolTip::showText(help->globalPos(), dayText(d), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void StudyCalendar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), Qt::white);
+    if (!first_.isValid()) return;
+    const Geometry g = geometry();
+    const int pitch = g.cell + g.gap;
+    QFont small = font();
+    small.setPixelSize(std::max(9, std::min(12, g.cell)));
+    p.setFont(small);
+    p.setPen(QColor(0x5a, 0x70, 0x78));
+    for (int i = 0; i < 7; ++i)
+        if (*WeekdayNames[i])
+            p.drawText(QRect(0, g.top + i * pitch, g.left - 4, g.cell), Qt::AlignRight | Qt::AlignVCenter,
+                       QString::fromUtf8(WeekdayNames[i]));
+
+    int lastMonthLabel = -100;
+    for (int week = 0; week < g.weeks; ++week) {
+        const QDate monday = first_.addDays(week * 7);
+        // A month's name over the first week that begins in it.
+        if (monday.day() <= 7 && week - lastMonthLabel >= 3) {
+            p.setPen(QColor(0x5a, 0x70, 0x78));
+            p.drawText(QRect(g.left + week * pitch, 0, pitch * 4, g.top - 4), Qt::AlignLeft | Qt::AlignBottom,
+                       QString::number(monday.month()) + QStringLiteral("月"));
+            lastMonthLabel = week;
+        }
+        for (int weekday = 0; weekday < 7; ++weekday) {
+            const QDate d = monday.addDays(weekday);
+            if (d > today_) break;
+            const auto it = days_.constFind(d);
+            const int shade = it == days_.constEnd() ? 0 : shadeOf(it->answers, busiest_);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Shades[shade]);
+            p.drawRoundedRect(QRect(g.left + week * pitch, g.top + weekday * pitch, g.cell, g.cell), 2, 2);
+        }
+    }
+
+    // The daily average score (A4) of the days with answers, 0 to 100.
+    const QRect area = g.scoreArea;
+    p.setPen(QColor(0x0f, 0x5e, 0x6e));
+    p.drawText(QRect(area.left(), area.top() - 22, area.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("每日平均成绩"));
+    p.setPen(QPen(QColor(0xd5, 0xe2, 0xe6), 1));
+    for (int level = 0; level <= 100; level += 50) {
+        const int y = area.bottom() - area.height() * level / 100;
+        p.drawLine(area.left(), y, area.right(), y);
+        p.drawText(QRect(0, y - 8, g.left - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
+                   QString::number(level));
+    }
+    const int span = std::max<qint64>(1, first_.daysTo(today_));
+    QPainterPath line;
+    bool started = false;
+    for (QDate d = first_; d <= today_; d = d.addDays(1)) {
+        const auto it = days_.constFind(d);
+        if (it == days_.constEnd() || it->answers <= 0) continue;
+        const double score = std::clamp(it->score.toDouble(), 0.0, 100.0);
+        const QPointF pt(area.left() + double(area.width()) * first_.daysTo(d) / span,
+                         area.bottom() - area.height() * score / 100.0);
+        if (started)
+            line.lineTo(pt);
+        else
+            line.moveTo(pt);
+        started = true;
+    }
+    p.setPen(QPen(QColor(0x1f, 0x78, 0x94), 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(line);
+}

@@ -1,0 +1,56 @@
+// The study calendar: the last twelve months as a heat map of answers given per day, and a
+// line of the daily average score below it, drawn from the study log.
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QWidget>
+
+namespace db {
+class Connection;
+}
+
+// One day of the study log.
+struct StudyDay {
+    QDate day;
+    int answers = 0;   // A2
+    int wrong = 0;     // A3
+    int questions = 0; // B1
+    QString time;      // D1
+    QString score;     // A4
+};
+
+// The log's days from first to today (inclusive) that have a row.
+QVector<StudyDay> LoadStudyDays(db::Connection& cn, const QDate& first, const QDate& today);
+
+class StudyCalendar : public QWidget {
+    Q_OBJECT
+public:
+    explicit StudyCalendar(QWidget* parent = nullptr);
+
+    // The days to show; the calendar ends at today and starts 52 weeks before (on a Monday).
+    void setDays(const QVector<StudyDay>& days, const QDate& today);
+    QDate firstDay() const { return first_; }
+    QDate lastDay() const { return today_; }
+    // The day under a point of the widget, or an invalid date.
+    QDate dayAt(const QPoint& p) const;
+    // The text shown when the pointer rests on a day.
+    QString dayText(const QDate& day) const;
+    // The shade (0 none .. 4 most) of a number of answers against the busiest day.
+    static int shadeOf(int answers, int busiest);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    struct Geometry {
+        int left, top, cell, gap, weeks;
+        QRect scoreArea;
+    };
+    Geometry geometry() const;
+    QHash<QDate, StudyDay> days_;
+    QDate first_;
+    QDate today_;
+    int busiest_ = 0;
+};

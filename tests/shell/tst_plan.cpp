@@ -1,0 +1,266 @@
+// The study plan with its countdown, the study log with its totals, and the study calendar.
+#include "platform/db/connection.h"
+#include "shell/common.h"
+#include "shell/dm.h"
+#include "shell/start.h"
+#include "shell/startup.h"
+#include "shell/studycalendar.h"
+#include "shell/uplan.h"
+#include "shell/urz.h"
+#include "support/fakes.h"
+#include "support/modalscript.h"
+#include "support/tempbank.h"
+
+#include "ui_uplan.h"
+#include "ui_urz.h"
+
+#include <QAbstractItemModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+class TestPlan : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeClock> clock_;
+    std::unique_ptr<TempBank> bank_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+
+    QVariant sql(const QString& s) { return DM1->ADOCn1.scalar(s); }
+    void setExamDate(const QVariant& date)
+    {
+        DM1->ADOCn1.execute(QStringLiteral("update tab_plan set ExamDate=:d"), {{QStringLiteral("d"), date}});
+    }
+
+private slots:
+    void init()
+    {
+        ResetGlobals();
+        clock_ = std::make_unique<FakeClock>(QDateTime(QDate(2026, 12, 11), QTime(19, 0)));
+        bank_ = std::make_unique<TempBank>(TempBank::EmptyBank{});
+        dialogs_ = std::make_unique<ScriptedDialogs>();
+        QVERIFY(StartProgram(nullptr, bank_->folder()));
+    }
+    void cleanup()
+    {
+        StopProgram();
+        dialogs_.reset();
+        bank_.reset();
+        clock_.reset();
+    }
+
+    void countdown_data()
+    {
+        QTest::addColumn<QDate>("exam");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("number"); // empty: no number shown
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("tomorrow") << QDate(2026, 12, 12) << "距离考试还有"
+                                  << "1"
+                                  << "#ff0000";
+        QTest::newRow("in 7 days") << QDate(2026, 12, 18) << "距离考试还有"
+                                   << "7"
+                                   << "#ff0000";
+        QTest::newRow("in 8 days") << QDate(2026, 12, 19) << "距离考试还有"
+                                   << "8"
+                                   << "#64cb25";
+        QTest::newRow("today") << QDate(2026, 12, 11) << "祝考试成功！"
+                               << ""
+                               << "";
+        QTest::newRow("yesterday") << QDate(2026, 12, 10) << "考试已结束！"
+                                   << ""
+                                   << "";
+        QTest::newRow("three years") << QDate(2029, 12, 11) << "距离考试还有"
+                                     << "999"
+                                     << "#64cb25";
+    }
+    void countdown()
+    {
+        QFETCH(QDate, exam);
+        QFETCH(QString, line);
+        QFETCH(QString, number);
+        QFETCH(QString, colour);
+        setExamDate(exam);
+        TFrmplan w;
+        w.show();
+        QCOMPARE(w.ui->epLabel1->text(), line);
+        QCOMPARE(w.ui->Label1->isVisible(), !number.isEmpty());
+        QCOMPARE(w.ui->epLabel2->isVisible(), !number.isEmpty());
+        if (!number.isEmpty()) {
+            QCOMPARE(w.ui->Label1->text(), number);
+            QVERIFY2(w.ui->Label1->styleSheet().contains(colour), qPrintable(w.ui->Label1->styleSheet()));
+        }
+        QCOMPARE(w.ui->DateEdit1->text(), exam.toString(QStringLiteral("yyyy-MM-dd")));
+        QVERIFY(!w.ui->DateEdit1->isEnabled() && !w.ui->SeSkinRadioGroup1->isEnabled());
+        QVERIFY(dialogs_->messages().empty());
+    }
+
+    // "设定" unlocks, "保存" writes the four columns; the chosen item's number is the editable one.
+    void savingThePlan()
+    {
+        TFrmplan w;
+        w.show();
+        QCOMPARE(w.suiNumberEdit1->text(), QStringLiteral("100"));
+        QCOMPARE(w.suiNumberEdit2->text(), QStringLiteral("120"));
+        QVERIFY(w.suiNumberEdit1->isEnabled() && !w.suiNumberEdit2->isEnabled());
+        QCOMPARE(w.suiNumberEdit1->maxLength(), 3);
+        w.ui->SpeedButton1->click();
+        QCOMPARE(w.ui->SpeedButton1->text(), QStringLiteral("保存"));
+        QVERIFY(w.ui->DateEdit1->isEnabled() && w.ui->SeSkinRadioGroup1->isEnabled());
+        w.ui->RadioItem1->click();
+        QVERIFY(!w.suiNumberEdit1->isEnabled() && w.suiNumberEdit2->isEnabled());
+        w.suiNumberEdit2->clear();
+        QTest::keyClicks(w.suiNumberEdit2, QStringLiteral("9x05")); // digits only, at most 3
+        QCOMPARE(w.suiNumberEdit2->text(), QStringLiteral("905"));
+        w.ui->DateEdit1->setText(QStringLiteral("2026-12-15"));
+        w.ui->SpeedButton1->click();
+        QCOMPARE(w.ui->SpeedButton1->text(), QStringLiteral("设定"));
+        QCOMPARE(w.ui->Label1->text(), QStringLiteral("4"));
+        QCOMPARE(
+            sql(QStringLiteral("select PlanMark || '|' || PlanAmount || '|' || PlanTime || '|' || ExamDate "
+                               "from tab_plan"))
+                .toString(),
+            QStringLiteral("1|100|905|2026-12-15"));
+    }
+
+    // A date that is no date is refused in our words and not stored; closing while editing
+    // drops what was not saved.
+    void badDatesAndUnsavedValues()
+    {
+        {
+            TFrmplan w;
+            w.show();
+            w.ui->SpeedButton1->click();
+            w.ui->DateEdit1->setText(QStringLiteral("2026-13-40"));
+            w.suiNumberEdit1->setText(QStringLiteral("5"));
+            w.ui->SpeedButton1->click();
+            QCOMPARE(dialogs_->messages().size(), size_t(1));
+            QVERIFY(dialogs_->messages()[0].text.startsWith(QStringLiteral("考试日期无效")));
+            QCOMPARE(w.ui->SpeedButton1->text(), QStringLiteral("保存"));
+            w.close();
+        }
+        QCOMPARE(sql(QStringLiteral("select PlanAmount || '|' || ExamDate from tab_plan")).toString(),
+                 QStringLiteral("100|2027-10-16"));
+        // A bank whose date is no date: the window says so and shows no countdown.
+        setExamDate(QStringLiteral("never"));
+        TFrmplan w;
+        w.show();
+        QCOMPARE(dialogs_->messages().size(), size_t(2));
+        QVERIFY(dialogs_->messages()[1].text.contains(QStringLiteral("考试日期无效")));
+        QVERIFY(w.ui->Label1->isHidden() && w.ui->epLabel1->text().isEmpty());
+    }
+
+    // The log: newest day first, the totals from all days, the overall score.
+    void log_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QStringList>("totals");
+        QTest::newRow("two days") << "('2026-12-10', 10, 4, 8, 3, '60.00', '00:20:00'), "
+                                     "('2026-12-11', 10, 1, 9, 1, '90.00', '00:10:00')"
+                                  << QStringList{"20", "5", "75.00"};
+        QTest::newRow("empty") << "" << QStringList{"0", "0", "0"};
+    }
+    void log()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QStringList, totals);
+        if (!rows.isEmpty())
+            DM1->ADOCn1.execute(QStringLiteral("insert into tab_rz (A1, A2, A3, B1, B2, A4, D1) values ") +
+                                rows);
+        TFrmRz w;
+        w.show();
+        QCOMPARE((QStringList{w.ui->epLabel2->text(), w.ui->epLabel3->text(), w.ui->epLabel4->text()}),
+                 totals);
+        const QAbstractItemModel* m = w.ui->DBGrid1->model();
+        QStringList headers;
+        for (int c = 0; c < m->columnCount(); ++c)
+            headers << m->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headers,
+                 (QStringList{"日期", "做过题数", "做错题数", "做过道次", "做错道次", "总用时", "平均成绩"}));
+        if (!rows.isEmpty()) {
+            QVERIFY(
+                m->data(m->index(0, 0)).toString().startsWith(QStringLiteral("2026-12-11"))); // today first
+            QCOMPARE(m->data(m->index(0, 5)).toString(), QStringLiteral("00:10:00"));
+            QVERIFY(m->data(m->index(0, 6), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+        }
+    }
+
+    // The calendar: a year of days, each shaded by its answers, its figures on hover.
+    void calendar()
+    {
+        DM1->ADOCn1.execute(QStringLiteral("insert into tab_rz (A1, A2, A3, B1, B2, A4, D1) values "
+                                           "('2026-12-11', 40, 10, 30, 8, '75.00', '00:30:00'), "
+                                           "('2026-12-01', 10, 0, 10, 0, '100.00', '00:05:00'), "
+                                           "('2025-01-01', 99, 9, 9, 9, '90.91', '01:00:00')"));
+        TFrmRz w;
+        w.show();
+        w.ui->BtnCalendar->click();
+        QCOMPARE(w.ui->Pages->currentWidget(), static_cast<QWidget*>(w.ui->Calendar));
+        QCOMPARE(w.ui->BtnCalendar->text(), QStringLiteral("日志列表"));
+        StudyCalendar& c = *w.ui->Calendar;
+        QCOMPARE(c.lastDay(), QDate(2026, 12, 11));
+        QCOMPARE(c.firstDay().dayOfWeek(), 1);
+        QVERIFY(c.firstDay() <= QDate(2025, 12, 12) && c.firstDay() > QDate(2025, 12, 4));
+        QVERIFY(c.dayText(QDate(2026, 12, 11)).contains(QStringLiteral("做过道次：40")));
+        QVERIFY(c.dayText(QDate(2026, 12, 2)).contains(QStringLiteral("没有学习记录")));
+        // Before the twelve months: not shown.
+        QVERIFY(c.dayText(QDate(2025, 1, 1)).contains(QStringLiteral("没有学习记录")));
+        // Every cell under the pointer is a day of the range, today's the last.
+        QDate last;
+        for (int x = 0; x < c.width(); x += 3)
+            for (int y = 0; y < c.height() / 2; y += 3)
+                if (const QDate d = c.dayAt(QPoint(x, y)); d.isValid()) {
+                    QVERIFY(d >= c.firstDay() && d <= c.lastDay());
+                    last = std::max(last, d);
+                }
+        QCOMPARE(last, QDate(2026, 12, 11));
+        w.ui->BtnCalendar->click();
+        QCOMPARE(w.ui->Pages->currentWidget(), static_cast<QWidget*>(w.ui->DBGrid1));
+    }
+
+    void shades_data()
+    {
+        QTest::addColumn<int>("answers");
+        QTest::addColumn<int>("busiest");
+        QTest::addColumn<int>("shade");
+        QTest::newRow("none") << 0 << 40 << 0;
+        QTest::newRow("one of forty") << 1 << 40 << 1;
+        QTest::newRow("a quarter") << 10 << 40 << 1;
+        QTest::newRow("just over a quarter") << 11 << 40 << 2;
+        QTest::newRow("the busiest") << 40 << 40 << 4;
+    }
+    void shades()
+    {
+        QFETCH(int, answers);
+        QFETCH(int, busiest);
+        QFETCH(int, shade);
+        QCOMPARE(StudyCalendar::shadeOf(answers, busiest), shade);
+    }
+
+    // Both windows from the menu through the real loops.
+    void fromTheMenu()
+    {
+        dialogs_.reset();
+        ModalScript script;
+        bool planShown = false, logShown = false;
+        script
+            .on<TFrmplan>([&](TFrmplan& w) {
+                planShown = w.isVisible() && !w.ui->epLabel1->text().isEmpty();
+                w.ui->SpeedButton2->click();
+            })
+            .on<TFrmRz>([&](TFrmRz& w) {
+                logShown = w.isVisible();
+                w.ui->SpeedButton3->click();
+            });
+        FrmStart->ShockwaveFlash1FSCommand(QStringLiteral("szjh"), QString());
+        FrmStart->ShockwaveFlash1FSCommand(QStringLiteral("rz"), QString());
+        QVERIFY2(script.finished(), qPrintable(script.log.join(u'|')));
+        QVERIFY(planShown && logShown);
+        QVERIFY(Frmplan == nullptr && FrmRz == nullptr);
+        QVERIFY(!DM1->Cn1Table_rz.isOpen() && !DM1->Cn1Table_plan.isOpen());
+    }
+};
+
+QTEST_MAIN(TestPlan)
+#include "tst_plan.moc"
