@@ -77,8 +77,10 @@ StudyCalendar::Geometry StudyCalendar::geometry() const
     const int byHeight = (height() * 55 / 100 - g.top) / 7 - g.gap;
     g.cell = std::max(4, std::min(byWidth, byHeight));
     const int gridBottom = g.top + 7 * (g.cell + g.gap);
-    g.scoreArea = QRect(g.left, gridBottom + 26, g.weeks * (g.cell + g.gap) - g.gap,
-                        std::max(40, height() - gridBottom - 34));
+    // Room below the grid for the shade key, then the score line at a readable height.
+    const int scoreTop = gridBottom + 24 + 34;
+    g.scoreArea = QRect(g.left, scoreTop, g.weeks * (g.cell + g.gap) - g.gap,
+                        std::clamp(height() - scoreTop - 16, 40, 240));
     return g;
 }
 
@@ -159,6 +161,22 @@ void StudyCalendar::paintEvent(QPaintEvent*)
             p.setBrush(Shades[shade]);
             p.drawRoundedRect(QRect(g.left + week * pitch, g.top + weekday * pitch, g.cell, g.cell), 2, 2);
         }
+    }
+
+    // The key of the shades, under the grid on the right.
+    {
+        const int y = g.top + 7 * pitch + 6;
+        int x = g.left + g.weeks * pitch - 5 * pitch - 24;
+        p.setPen(QColor(0x5a, 0x70, 0x78));
+        p.drawText(QRect(x - 30, y, 26, g.cell + 2), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("少"));
+        for (const QColor& c : Shades) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawRoundedRect(QRect(x, y, g.cell, g.cell), 2, 2);
+            x += pitch;
+        }
+        p.setPen(QColor(0x5a, 0x70, 0x78));
+        p.drawText(QRect(x + 2, y, 26, g.cell + 2), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("多"));
     }
 
     // The daily average score (A4) of the days with answers, 0 to 100.

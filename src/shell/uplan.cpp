@@ -41,7 +41,7 @@ TFrmplan::TFrmplan(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
 {
     ui->setupUi(this);
     ApplyWindowFrame(this);
-    setFixedSize(ScreenMode == QLatin1String("800") ? QSize(520, 390) : QSize(580, 430));
+    setFixedSize(ScreenMode == QLatin1String("800") ? QSize(520, 360) : QSize(580, 390));
     items_ = new QButtonGroup(this);
     items_->addButton(ui->RadioItem0, 0);
     items_->addButton(ui->RadioItem1, 1);
