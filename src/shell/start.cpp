@@ -5,6 +5,7 @@
 #include "common.h"
 #include "dm.h"
 #include "exam/papergen.h"
+#include "exam/uchart.h"
 #include "exam/ucheck.h"
 #include "exam/ueset.h"
 #include "exam/uexam.h"
@@ -136,6 +137,8 @@ void TFrmStart::ShockwaveFlash1FSCommand(const QString& command, const QString& 
         });
     } else if (c == u"cj") {
         OpenMenuWindow(FrmCheck, true, [](TFrmCheck&) {});
+    } else if (c == u"tj") {
+        OpenMenuWindow(frmchart, true, [](Tfrmchart&) {});
     } else if (c == u"szks") {
         OpenMenuWindow(FrmEset, true, [](TFrmEset&) {});
     } else if (c == u"lx" || c == u"lx2" || c == u"lx3" || c == u"lx4" || c == u"lx5") {

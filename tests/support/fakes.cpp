@@ -1,9 +1,11 @@
 #include "fakes.h"
 
 #include "platform/desktop/modal.h"
+#include "platform/desktop/printing.h"
 #include "platform/system/clock.h"
 
 #include <QDialog>
+#include <QPrinter>
 #include <QRandomGenerator>
 
 #include <memory>
@@ -69,7 +71,8 @@ ScriptedDialogs::ScriptedDialogs()
         dialogAnswers_.pop_front();
         return h(d);
     });
-    desktop::setFileHandler([this](const desktop::FileRequest&) {
+    desktop::setFileHandler([this](const desktop::FileRequest& r) {
+        fileFilters_ << r.filter;
         if (fileAnswers_.empty()) {
             ++unanswered_;
             return QString();
@@ -85,4 +88,28 @@ ScriptedDialogs::~ScriptedDialogs()
     desktop::setMessageHandler({});
     desktop::setModalHandler({});
     desktop::setFileHandler({});
+}
+
+ScriptedPrinter::ScriptedPrinter()
+{
+    desktop::setPrinterHandler([this]() -> std::unique_ptr<QPrinter> {
+        ++asked_;
+        return nullptr;
+    });
+}
+
+ScriptedPrinter::ScriptedPrinter(const QString& pdfPath)
+{
+    desktop::setPrinterHandler([this, pdfPath]() -> std::unique_ptr<QPrinter> {
+        ++asked_;
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdfPath);
+        return printer;
+    });
+}
+
+ScriptedPrinter::~ScriptedPrinter()
+{
+    desktop::setPrinterHandler({});
 }

@@ -44,6 +44,8 @@ public:
     // The next modal dialog is handled by this function (it may click buttons) and returns its result.
     void answerDialog(std::function<int(QDialog&)> handler) { dialogAnswers_.push_back(std::move(handler)); }
     void answerFile(const QString& path) { fileAnswers_.push_back(path); }
+    // The filter of every file dialog asked for, in order.
+    QStringList fileFilters() const { return fileFilters_; }
 
     struct Shown {
         QString title;
@@ -62,5 +64,19 @@ private:
     std::deque<QString> fileAnswers_;
     std::vector<Shown> messages_;
     QStringList dialogTitles_;
+    QStringList fileFilters_;
     int unanswered_ = 0;
+};
+
+// Stands in for the machine's printers while alive: none at all, or one printer that writes
+// what is printed to a PDF file. asked() counts the times a printer was asked for.
+class ScriptedPrinter {
+public:
+    ScriptedPrinter(); // no printer installed
+    explicit ScriptedPrinter(const QString& pdfPath);
+    ~ScriptedPrinter();
+    int asked() const { return asked_; }
+
+private:
+    int asked_ = 0;
 };

@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMap>
 
@@ -92,12 +94,32 @@ void setMessageIcon(QMessageBox::Icon icon, const QPixmap& picture)
         messageIcons().insert(icon, picture);
 }
 
-QString chooseFile(QWidget* parent, const FileRequest& r)
+namespace {
+QString askForFile(QWidget* parent, const FileRequest& r)
 {
     Depth open;
     if (fileHandler()) return fileHandler()(r);
-    return r.save ? QFileDialog::getSaveFileName(parent, r.title, r.directory, r.filter)
+    // The overwrite question is asked below, in the program's words.
+    return r.save ? QFileDialog::getSaveFileName(parent, r.title, r.directory, r.filter, nullptr,
+                                                 QFileDialog::DontConfirmOverwrite)
                   : QFileDialog::getOpenFileName(parent, r.title, r.directory, r.filter);
+}
+} // namespace
+
+QString chooseFile(QWidget* parent, const FileRequest& request)
+{
+    FileRequest r = request;
+    for (;;) {
+        QString path = askForFile(parent, r);
+        if (path.isEmpty() || !r.save) return path;
+        if (!r.defaultSuffix.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += u'.' + r.defaultSuffix;
+        if (!r.confirmOverwrite || !QFileInfo::exists(path)) return path;
+        if (messageBox(parent, QMessageBox::Question, r.title.isEmpty() ? QStringLiteral("提示") : r.title,
+                       QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(QDir::toNativeSeparators(path)),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
+            return path;
+        r.directory = path; // back to the dialog, at the name just refused
+    }
 }
 
 void setFileHandler(FileHandler handler)

@@ -47,8 +47,14 @@ struct FileRequest {
     QString title;
     QString directory;
     QString filter;
+    // Saving: added (after a dot) to a chosen name that has no suffix.
+    QString defaultSuffix = {};
+    // Saving: an existing file is replaced only when the learner says so; otherwise the
+    // dialog comes back for another name.
+    bool confirmOverwrite = false;
 };
-// A file dialog; returns the chosen path or an empty text when cancelled.
+// A file dialog; returns the chosen path or an empty text when cancelled. The question
+// before replacing a file is a message box of this seam, so tests answer it as any other.
 QString chooseFile(QWidget* parent, const FileRequest& request);
 using FileHandler = std::function<QString(const FileRequest&)>;
 void setFileHandler(FileHandler handler);
