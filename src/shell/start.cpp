@@ -20,6 +20,7 @@
 #include "uplan.h"
 #include "uprogress.h"
 #include "urz.h"
+#include "ustxz.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -150,6 +151,8 @@ void TFrmStart::ShockwaveFlash1FSCommand(const QString& command, const QString& 
         OpenMenuWindow(Frmplan, true, [](TFrmplan&) {});
     } else if (c == u"rz") {
         OpenMenuWindow(FrmRz, true, [](TFrmRz&) {});
+    } else if (c == u"sj") {
+        OpenMenuWindow(frmstxz, true, [](Tfrmstxz&) {});
     } else if (c == u"about") {
         OpenMenuWindow(FrmAbout, false, [](TFrmAbout&) {});
     } else if (c == u"fg") {

@@ -1,0 +1,196 @@
+// Question-bank updates: the merge in one transaction after a backup, its refusals, and the
+// figures of the rows the new questions fall under.
+#include "platform/db/connection.h"
+#include "shell/backup.h"
+#include "shell/common.h"
+#include "shell/dm.h"
+#include "shell/schema.h"
+#include "shell/start.h"
+#include "shell/startup.h"
+#include "shell/udlg.h"
+#include "shell/ustxz.h"
+#include "support/fakes.h"
+#include "support/tempbank.h"
+
+#include "ui_udlg.h"
+#include "ui_ustxz.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+class TestStxz : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeClock> clock_;
+    std::unique_ptr<TempBank> bank_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    QStringList shown_;
+
+    QVariant sql(const QString& s) { return DM1->ADOCn1.scalar(s); }
+    // An update file of the bank's format without a password, holding one new chapter row and
+    // one question (in an existing chapter, linked to an existing article).
+    QString makeUpdate(const QString& name, const QString& sjbs, const QString& cpbs,
+                       const QString& question = QStringLiteral("N0001"))
+    {
+        const QString path = bank_->scratch(name);
+        db::Connection::create(path, QString());
+        db::Connection cn;
+        cn.open(schema::connectionString(path, QString()));
+        schema::createBankTables(cn);
+        cn.execute(QStringLiteral("delete from tab_plan"));
+        cn.execute(QStringLiteral("update tab_sj set sjbs=:s, cpbs=:c"), {{"s", sjbs}, {"c", cpbs}});
+        cn.execute(QStringLiteral("insert into tab_kmmc (bh, C1, C2, C3, C4, D1, D2) values "
+                                  "(9, '310109', '新章', 0, 0, 0, 0)"));
+        cn.execute(QStringLiteral("insert into tab_answ (A1, A2, A2_1, A10, A13, E3, E4, F1, K3) values "
+                                  "(:k, 'B', 4, '310101', 61, 0, 0, 0, '010101001')"),
+                   {{"k", question}});
+        cn.execute(QStringLiteral("insert into tab_exer (A1, A15) values (:k, '{\\rtf1 new}')"),
+                   {{"k", question}});
+        return path;
+    }
+    void answerMessages()
+    {
+        for (int i = 0; i < 4; ++i)
+            dialogs_->answerDialog([this](QDialog& d) {
+                shown_ << static_cast<TFrmDlg&>(d).ui->fcLabel1->text();
+                return 1;
+            });
+    }
+    int rows(const char* table)
+    {
+        return sql(QStringLiteral("select count(*) from ") + QLatin1String(table)).toInt();
+    }
+
+private slots:
+    void init()
+    {
+        ResetGlobals();
+        clock_ = std::make_unique<FakeClock>(QDateTime(QDate(2026, 12, 11), QTime(19, 0)));
+        bank_ = std::make_unique<TempBank>(TempBank::EmptyBank{});
+        {
+            db::Connection cn;
+            cn.open(bank_->connectionString());
+            cn.execute(QStringLiteral("insert into tab_kmmc (bh, C1, C2, C3, C4, D1, D2) values "
+                                      "(1, '3', 'S', 1, 0, 0, 0), (2, '31', 'P', 1, 0, 0, 0), "
+                                      "(3, '3101', 'X', 1, 0, 0, 0), (4, '310101', 'C', 1, 0, 0, 0)"));
+            cn.execute(QStringLiteral("insert into tab_fgmc (id, bh, n, q, q1, q2, q4) values "
+                                      "('01', 1, 'L', 1, 0, 0, 0), ('010101', 2, 'K', 1, 0, 0, 0)"));
+            cn.execute(QStringLiteral("insert into tab_rule (id, ftid, sn, n, q, q1, q2, q4) values "
+                                      "('010101', '010101001', 'a', '{\\rtf1 a}', 1, 0, 0, 0)"));
+            cn.execute(QStringLiteral("insert into tab_answ (A1, A2, A2_1, A10, A13, E3, E4, F1, K3) values "
+                                      "('q01', 'B', 4, '310101', 61, 0, 0, 0, '010101001')"));
+            cn.execute(QStringLiteral("insert into tab_exer (A1, A15) values ('q01', '{\\rtf1 old}')"));
+        }
+        dialogs_ = std::make_unique<ScriptedDialogs>();
+        shown_.clear();
+        QVERIFY(StartProgram(nullptr, bank_->folder()));
+    }
+    void cleanup()
+    {
+        StopProgram();
+        dialogs_.reset();
+        bank_.reset();
+        clock_.reset();
+    }
+
+    // A merge: the new rows, the update recorded, the figures of the chapters and the article
+    // the new question falls under, a backup taken first; the same file again changes nothing.
+    void mergesOnceWithABackup()
+    {
+        const QString path = makeUpdate(QStringLiteral("update 1.mdb"), QStringLiteral("U2027-01"),
+                                        QString::fromLatin1(schema::ProductId));
+        const QString daily = ListBackups().first().path; // the day's first start took one
+        Tfrmstxz w;
+        w.show();
+        answerMessages();
+        w.ui->Edit1->setText(QStringLiteral("  ") + path + QStringLiteral("  ")); // trimmed
+        w.ui->epFocusButton1->click();
+        QCOMPARE(shown_, QStringList{QStringLiteral("升级成功！")});
+        QCOMPARE(rows("tab_answ"), 2);
+        QCOMPARE(rows("tab_kmmc"), 5);
+        QCOMPARE(sql(QStringLiteral("select count(*) from tab_sj where sjbs='U2027-01'")).toInt(), 1);
+        for (const char* c : {"3", "31", "3101", "310101"})
+            QCOMPARE(
+                sql(QStringLiteral("select C3 from tab_kmmc where C1='%1'").arg(QLatin1String(c))).toInt(),
+                2);
+        QCOMPARE(sql(QStringLiteral("select q from tab_rule where ftid='010101001'")).toInt(), 2);
+        QCOMPARE(sql(QStringLiteral("select q from tab_fgmc where id='010101'")).toInt(), 2);
+        QCOMPARE(sql(QStringLiteral("select q from tab_fgmc where id='01'")).toInt(), 2);
+        // A backup taken before the merge is the day's newest; it holds the bank as it was.
+        const QString taken = ListBackups().first().path;
+        QVERIFY(taken != daily);
+        {
+            db::Connection before;
+            before.openFile(taken, QString::fromLatin1(schema::BankPassword));
+            QCOMPARE(before.scalar(QStringLiteral("select count(*) from tab_answ")).toInt(), 1);
+        }
+
+        w.ui->epFocusButton1->click();
+        QCOMPARE(shown_.last(), QStringLiteral("您已升级过了！"));
+        QCOMPARE(rows("tab_answ"), 2);
+        QCOMPARE(ListBackups().first().path, taken); // no backup for a refused update
+    }
+
+    // Refusals: nothing written, no backup taken.
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no path") << "none"
+                                 << "请点击文件夹按钮选择升级文件！";
+        QTest::newRow("another product") << "product"
+                                         << "升级文件不属于本软件！";
+        QTest::newRow("a bank file") << "bank"
+                                     << "无法打开升级文件！";
+        QTest::newRow("no database") << "junk"
+                                     << "无法打开升级文件！";
+    }
+    void refusals()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QString path;
+        if (kind == u"product") {
+            path = makeUpdate(QStringLiteral("u.mdb"), QStringLiteral("U1"), QStringLiteral("OTHER"));
+        } else if (kind == u"bank") {
+            path = bank_->scratch(QStringLiteral("copy.mdb"));
+            QVERIFY(QFile::copy(bank_->path(), path));
+        } else if (kind == u"junk") {
+            path = bank_->scratch(QStringLiteral("junk.mdb"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        }
+        const QString newest = ListBackups().first().path;
+        Tfrmstxz w;
+        w.show();
+        answerMessages();
+        w.ui->Edit1->setText(path);
+        w.ui->epFocusButton1->click();
+        QCOMPARE(shown_, QStringList{message});
+        QCOMPARE(rows("tab_answ"), 1);
+        QCOMPARE(rows("tab_sj"), 1);
+        QCOMPARE(ListBackups().first().path, newest);
+    }
+
+    // A row that cannot be added (its key is in the bank already): the whole merge is undone.
+    void failedMergeLeavesTheBank()
+    {
+        const QString path = makeUpdate(QStringLiteral("u.mdb"), QStringLiteral("U2"),
+                                        QString::fromLatin1(schema::ProductId), QStringLiteral("q01"));
+        Tfrmstxz w;
+        w.show();
+        answerMessages();
+        w.Merge(path);
+        QCOMPARE(shown_, QStringList{QStringLiteral("升级失败！")});
+        QCOMPARE(rows("tab_kmmc"), 4); // the chapter merged before the questions is gone too
+        QCOMPARE(rows("tab_sj"), 1);
+        QCOMPARE(sql(QStringLiteral("select C3 from tab_kmmc where C1='310101'")).toInt(), 1);
+        w.close();
+        QVERIFY(!DM1->ADOCn2.isOpen());
+    }
+};
+
+QTEST_MAIN(TestStxz)
+#include "tst_stxz.moc"
