@@ -10,6 +10,8 @@
 #include "shell/windowkit.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
@@ -27,6 +29,20 @@ bool IsSubjectiveType(const Ttx& type)
     bool ok = false;
     const int code = type.code.toInt(&ok);
     return ok && AnswerPageOf(code) == PageSubjective;
+}
+
+int ArrangeAuthoringWindow(QDialog* window, QLayout* outer, QWidget* sidePanel)
+{
+    const bool compact = ScreenMode == QLatin1String("800");
+    window->setProperty("screen", compact ? QStringLiteral("800") : QStringLiteral("1024"));
+    window->setFixedSize(compact ? QSize(788, 570) : QSize(980, 700));
+    const int band = compact ? 44 : 52;
+    const int margin = compact ? 12 : 18;
+    outer->setContentsMargins(margin, band + (compact ? 10 : 14), margin, margin);
+    sidePanel->setFixedWidth(compact ? 232 : 260);
+    // The style sheet picks fonts by the screen property.
+    RestyleWindow(window);
+    return band;
 }
 
 void SetSubjectiveFields(QSpinBox* count, QLineEdit* answer)

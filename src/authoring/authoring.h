@@ -7,9 +7,12 @@
 #include <QVector>
 
 class QComboBox;
+class QDialog;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QSpinBox;
+class QWidget;
 class TFrmSelectFG;
 
 // A question type: its code (A1 of the type table) and name (B1).
@@ -24,6 +27,10 @@ extern const QStringList SubjectiveTypeNames;
 // Subjective when the name (a trailing "题" removed) is one of SubjectiveTypeNames, or when
 // questions of the type are answered on the subjective page.
 bool IsSubjectiveType(const Ttx& type);
+
+// The arrangement both authoring windows share by screen mode: size, band, margins around the
+// editors and the side panel's width; returns the band's height.
+int ArrangeAuthoringWindow(QDialog* window, QLayout* outer, QWidget* sidePanel);
 
 // One candidate and the answer "1", both fixed: the fields of a subjective question.
 void SetSubjectiveFields(QSpinBox* count, QLineEdit* answer);

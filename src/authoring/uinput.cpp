@@ -241,15 +241,7 @@ void TFrmInPut::done(int r)
 
 void TFrmInPut::ArrangeControls()
 {
-    const bool compact = ScreenMode == QLatin1String("800");
-    setProperty("screen", compact ? QStringLiteral("800") : QStringLiteral("1024"));
-    setFixedSize(compact ? QSize(788, 570) : QSize(980, 700));
-    headerHeight_ = compact ? 44 : 52;
-    ui->outer->setContentsMargins(compact ? 12 : 18, headerHeight_ + (compact ? 10 : 14), compact ? 12 : 18,
-                                  compact ? 12 : 18);
-    ui->SidePanel->setFixedWidth(compact ? 232 : 260);
-    // The style sheet picks fonts by the screen property.
-    RestyleWindow(this);
+    headerHeight_ = ArrangeAuthoringWindow(this, ui->outer, ui->SidePanel);
 }
 
 void TFrmInPut::paintEvent(QPaintEvent* e)
