@@ -161,24 +161,6 @@ void RequeryScores()
 
 } // namespace
 
-void CreatePaper(const PaperSlot& slot, const QString& name, const QDate& day)
-{
-    // A leftover table of this name goes first, so that clearing it can never take the
-    // new paper's score row with it.
-    DropPaperTable(slot.table);
-    DM1->Cn1Table_cj.openIfClosed();
-    try {
-        // Score row and table come together: a score row without its table could never be
-        // reviewed.
-        db::Transaction creating(DM1->ADOCn1);
-        RecordPaper(slot, name, day);
-        creating.commit();
-    } catch (...) {
-        RequeryScores();
-        throw;
-    }
-}
-
 PaperCreationFailed::PaperCreationFailed(Stage stage, const std::string& what)
     : std::runtime_error(what), stage_(stage)
 {
@@ -264,18 +246,4 @@ void FillPaperType(db::Recordset& candidates, int kind, const QString& table, in
     for (const DrawStep& step : DrawPlan(kind))
         if (step.type == type)
             InsertPaperQuestions(table, DrawQuestions(candidates, step.type, step.count, step.prefix));
-}
-
-DrawResult DrawPaper(int kind, const QString& table)
-{
-    db::Recordset& candidates = DM1->Cn1Query_tm;
-    candidates.setFiltered(false);
-    candidates.setFilter(QString());
-    if (kind < 1 || kind > 5) return DrawResult::Ok;
-    if (!OpenCandidates(kind)) return DrawResult::NoCandidates;
-    // Every draw lands, or none: a paper is never left short.
-    db::Transaction drawing(DM1->ADOCn1);
-    DrawAll(kind, table);
-    drawing.commit();
-    return DrawResult::Ok;
 }

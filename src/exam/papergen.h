@@ -38,11 +38,6 @@ QString PaperName(const QDate& day, int kind, int number);
 // The data-definition statement of a paper table.
 QString PaperTableDdl(const QString& table);
 
-// Records a new paper: clears a leftover table of that name (and only its own score row),
-// appends the score row, creates the table and lets its answer columns hold empty strings,
-// all or nothing. Throws on failure (the caller reports "建立数据表时发生错误！").
-void CreatePaper(const PaperSlot& slot, const QString& name, const QDate& day);
-
 // One draw on the open candidate list: filters it, takes count distinct rows uniformly at
 // random (all of them when there are not enough) and returns "a.A1='k1' or a.A1='k2' ...";
 // empty when none is eligible. The list is left filtered.
@@ -54,10 +49,6 @@ void FillPaperType(db::Recordset& candidates, int kind, const QString& table, in
 
 // NothingDrawn: there were candidates, but no draw of the plan found an eligible question.
 enum class DrawResult { Ok, NoCandidates, NothingDrawn };
-// Opens the candidate list of the kind on the data module's question list and runs every
-// draw of the types that the kind's type table gives a count above 0. Leaves the list open
-// and unfiltered. Database failures propagate (the caller reports "提取数据时发生错误！").
-DrawResult DrawPaper(int kind, const QString& table);
 
 // A new paper could not be made; nothing of it was kept. The stage tells which message the
 // learner gets: "建立数据表时发生错误！" or "提取数据时发生错误！".
@@ -71,8 +62,10 @@ private:
     Stage stage_;
 };
 
-// Makes a new paper whole, in one transaction: clears a leftover table of that name, records
-// the score row, creates the table and draws every question of the kind's plan. drawing (when
+// Makes a new paper whole, in one transaction: clears a leftover table of that name (and only
+// its own score row), records the score row, creates the table (its answer columns taking
+// empty strings) and draws every question of the kind's plan: the candidate list of the kind
+// is opened on the data module's question list and left open and unfiltered. drawing (when
 // given) runs between recording and drawing, for a progress notice. NoCandidates, NothingDrawn
 // and any failure (PaperCreationFailed) leave the bank as it was.
 DrawResult MakePaper(const PaperSlot& slot, const QString& name, const QDate& day, int kind,

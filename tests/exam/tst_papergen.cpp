@@ -24,8 +24,9 @@ class TestPaperGen : public QObject {
     int generate(int kind)
     {
         const PaperSlot slot = NextPaperSlot();
-        CreatePaper(slot, PaperName(QDate(2026, 12, 11), kind, slot.number), QDate(2026, 12, 11));
-        if (DrawPaper(kind, slot.table) != DrawResult::Ok) return -1;
+        if (MakePaper(slot, PaperName(QDate(2026, 12, 11), kind, slot.number), QDate(2026, 12, 11), kind) !=
+            DrawResult::Ok)
+            return -1;
         return count(slot.table);
     }
 
