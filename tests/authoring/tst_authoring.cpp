@@ -5,6 +5,7 @@
 #include "authoring/utedit.h"
 #include "catalog/ukmmc.h"
 #include "platform/db/connection.h"
+#include "platform/desktop/modal.h"
 #include "practice/picturebutton.h"
 #include "practice/ulxxt.h"
 #include "shell/common.h"
@@ -467,6 +468,33 @@ private slots:
                  QStringLiteral("C1"));
         QCOMPARE(p->ui->LbEdited->text(), QStringLiteral("本题被您修改过"));
         QVERIFY(p->questionTimer()->isActive());
+    }
+
+    // Saving an edit through the real loops: practice waits in its own loop, comes back with the
+    // corrected question and the edited notice.
+    void editSavedInTheRealLoops()
+    {
+        auto p = practice();
+        p->cell(1)->click();
+        dialogs_.reset();
+        ModalScript script;
+        QString notice;
+        script
+            .on<TFrmLxxt>([&](TFrmLxxt& w) {
+                button(w, "BtnEdit")->click();
+                notice = w.ui->LbEdited->text();
+                button(w, "BtnClose")->click();
+            })
+            .on<TfrmTedit>([](TfrmTedit& e) {
+                e.ui->Edit1->setText(QStringLiteral("D"));
+                button(e, "SpeedButton4")->click();
+            });
+        p->QWidget::setVisible(false);
+        desktop::execModal(*p);
+        QVERIFY2(script.finished(), qPrintable(script.log.join(u'|')));
+        QCOMPARE(notice, QStringLiteral("本题被您修改过"));
+        QCOMPARE(sql(QStringLiteral("select A2 || ecount from tab_answ where A1='q01'")).toString(),
+                 QStringLiteral("D1"));
     }
 
     // Unlinking every article blanks K3..K12 and recounts the articles, key point and law.

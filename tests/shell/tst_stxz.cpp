@@ -10,6 +10,7 @@
 #include "shell/udlg.h"
 #include "shell/ustxz.h"
 #include "support/fakes.h"
+#include "support/modalscript.h"
 #include "support/tempbank.h"
 
 #include "ui_udlg.h"
@@ -172,6 +173,28 @@ private slots:
         QCOMPARE(rows("tab_answ"), 1);
         QCOMPARE(rows("tab_sj"), 1);
         QCOMPARE(ListBackups().first().path, newest);
+    }
+
+    // From the menu through the real loops: no path gets its message, the window stays.
+    void fromTheMenu()
+    {
+        dialogs_.reset();
+        ModalScript script;
+        bool stayed = false;
+        script.on<Tfrmstxz>([](Tfrmstxz& w) { w.ui->epFocusButton1->click(); })
+            .on<TFrmDlg>([&](TFrmDlg& d) {
+                script.log << d.ui->fcLabel1->text();
+                d.ui->fcShapeBtn3->click();
+            })
+            .on<Tfrmstxz>([&](Tfrmstxz& w) {
+                stayed = w.isVisible();
+                w.ui->epFocusButton3->click();
+            });
+        FrmStart->ShockwaveFlash1FSCommand(QStringLiteral("sj"), QString());
+        QVERIFY2(script.finished(), qPrintable(script.log.join(u'|')));
+        QCOMPARE(script.log.filter(QStringLiteral("请点击文件夹按钮选择升级文件！")).size(), 1);
+        QVERIFY(stayed);
+        QVERIFY(frmstxz == nullptr);
     }
 
     // A row that cannot be added (its key is in the bank already): the whole merge is undone.
