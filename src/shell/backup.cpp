@@ -22,12 +22,23 @@
 namespace {
 
 const QString Stem = QStringLiteral("QB51846-");
+// Backups taken before an update carry this after the stem.
+const QString UpdateMark = QStringLiteral("sj-");
 const QString TimeFormat = QStringLiteral("yyyyMMdd-HHmmss");
+const int KeptBeforeUpdate = 10;
 
-QDateTime takenFromName(const QString& fileName)
+bool backupFromName(const QString& fileName, BankBackup& b)
 {
-    if (!fileName.startsWith(Stem) || !fileName.endsWith(QLatin1String(".mdb"))) return {};
-    return QDateTime::fromString(fileName.mid(Stem.size(), TimeFormat.size()), TimeFormat);
+    if (!fileName.startsWith(Stem) || !fileName.endsWith(QLatin1String(".mdb"))) return false;
+    int at = Stem.size();
+    b.kind = BackupKind::Daily;
+    if (fileName.mid(at, UpdateMark.size()) == UpdateMark) {
+        b.kind = BackupKind::BeforeUpdate;
+        at += UpdateMark.size();
+    }
+    if (fileName.size() != at + TimeFormat.size() + 4) return false;
+    b.taken = QDateTime::fromString(fileName.mid(at, TimeFormat.size()), TimeFormat);
+    return b.taken.isValid();
 }
 
 } // namespace
@@ -42,22 +53,25 @@ QList<BankBackup> ListBackups()
     QList<BankBackup> out;
     const QDir dir(BackupFolder());
     for (const QString& name : dir.entryList({Stem + QStringLiteral("*.mdb")}, QDir::Files)) {
-        const QDateTime taken = takenFromName(name);
-        if (taken.isValid()) out.append({dir.filePath(name), taken});
+        BankBackup b;
+        if (!backupFromName(name, b)) continue;
+        b.path = dir.filePath(name);
+        out.append(b);
     }
     std::sort(out.begin(), out.end(),
               [](const BankBackup& a, const BankBackup& b) { return a.taken > b.taken; });
     return out;
 }
 
-QString MakeBackup()
+QString MakeBackup(BackupKind kind)
 {
     QDir().mkpath(BackupFolder());
     QDateTime at = platform::now();
+    const QString stem = kind == BackupKind::BeforeUpdate ? Stem + UpdateMark : Stem;
     QString path;
     // Two backups within one second get names a second apart.
     do {
-        path = QDir(BackupFolder()).filePath(Stem + at.toString(TimeFormat) + QStringLiteral(".mdb"));
+        path = QDir(BackupFolder()).filePath(stem + at.toString(TimeFormat) + QStringLiteral(".mdb"));
         at = at.addSecs(1);
     } while (QFileInfo::exists(path));
     DM1->ADOCn1.backupTo(path);
@@ -69,7 +83,7 @@ bool DailyBackup()
     try {
         const QDate today = platform::today();
         for (const BankBackup& b : ListBackups())
-            if (b.taken.date() == today) return false;
+            if (b.kind == BackupKind::Daily && b.taken.date() == today) return false;
         MakeBackup();
         PruneBackups();
         return true;
@@ -80,8 +94,17 @@ bool DailyBackup()
 
 void PruneBackups()
 {
-    const QList<BankBackup> all = ListBackups(); // newest first
+    QList<BankBackup> all; // daily ones, newest first
     QSet<QString> keep;
+    int beforeUpdate = 0;
+    for (const BankBackup& b : ListBackups()) {
+        if (b.kind == BackupKind::Daily)
+            all.append(b);
+        else if (beforeUpdate++ < KeptBeforeUpdate)
+            keep.insert(b.path);
+        else
+            QFile::remove(b.path);
+    }
     QSet<QDate> days;
     for (const BankBackup& b : all) {
         const QDate d = b.taken.date();
@@ -138,7 +161,8 @@ void ChooseAndRestoreBackup(QWidget* parent)
     auto* list = new QListWidget(&pick);
     list->setObjectName(QStringLiteral("BackupList"));
     for (const BankBackup& b : backups)
-        list->addItem(b.taken.toString(QStringLiteral("yyyy年MM月dd日 HH:mm:ss")));
+        list->addItem(b.taken.toString(QStringLiteral("yyyy年MM月dd日 HH:mm:ss")) +
+                      (b.kind == BackupKind::BeforeUpdate ? QStringLiteral("（题库升级前）") : QString()));
     list->setCurrentRow(0);
     layout->addWidget(list);
     auto* buttons = new QDialogButtonBox(&pick);

@@ -1,5 +1,6 @@
-// Copies of the question bank kept in data/backup/: one on the first start of each day (and
-// before every bank update), the newest 7 days and 4 weeks kept, and restoring one.
+// Copies of the question bank kept in data/backup/: one on the first start of each day (the
+// newest 7 days and 4 weeks kept) and one before every bank update (the newest 10 kept), and
+// restoring one.
 #pragma once
 
 #include <QDateTime>
@@ -8,23 +9,26 @@
 
 class QWidget;
 
+enum class BackupKind { Daily, BeforeUpdate };
+
 struct BankBackup {
     QString path;
     QDateTime taken;
+    BackupKind kind = BackupKind::Daily;
 };
 
 // data/backup/ beside the open bank.
 QString BackupFolder();
-// The backups there, newest first.
+// The backups there of both kinds, newest first.
 QList<BankBackup> ListBackups();
 // Copies the open bank now (the engine's online backup: the bank stays in use) and returns the
-// copy's path. Throws on failure.
-QString MakeBackup();
+// copy's path. Throws on failure (no partial copy is left).
+QString MakeBackup(BackupKind kind = BackupKind::Daily);
 // On the first start of a day: a backup, then the old ones pruned. A failure never stands in
 // the learner's way; returns whether a backup was made.
 bool DailyBackup();
-// Keeps the newest backup of each of the 7 latest days, and of each of the 4 latest weeks
-// before those; removes the rest.
+// Daily backups: keeps the newest of each of the 7 latest days, and of each of the 4 latest
+// weeks before those. Backups before updates: keeps the newest 10. Removes the rest.
 void PruneBackups();
 // Replaces the bank's contents with a backup's, after backing up the current contents; every
 // shared dataset is closed so that it is read afresh. Throws on failure (nothing replaced).

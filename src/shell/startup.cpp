@@ -81,7 +81,8 @@ bool CheckBank()
         // copied over a good backup.
         bool backedUpToday = false;
         for (const BankBackup& b : ListBackups())
-            backedUpToday = backedUpToday || b.taken.date() == platform::today();
+            backedUpToday =
+                backedUpToday || (b.kind == BackupKind::Daily && b.taken.date() == platform::today());
         if (!backedUpToday && DM1->ADOCn1.quickCheck() != QLatin1String("ok")) {
             const QList<BankBackup> backups = ListBackups();
             if (backups.isEmpty()) {

@@ -1,55 +1,24 @@
 #include "ustxz.h"
 
-#include "authoring/utedit.h"
 #include "backup.h"
+#include "bankupdate.h"
 #include "common.h"
 #include "dm.h"
-#include "platform/db/sqltext.h"
-#include "platform/db/transaction.h"
 #include "platform/desktop/modal.h"
 #include "platform/desktop/window.h"
-#include "schema.h"
 #include "ui_ustxz.h"
 #include "windowframe.h"
 #include "windowkit.h"
 
-#include <QSet>
 #include <QShowEvent>
 
 Tfrmstxz* frmstxz = nullptr;
 
 namespace {
 
-const QStringList MergedTables = {QStringLiteral("tab_kmmc"), QStringLiteral("tab_exer"),
-                                  QStringLiteral("tab_answ"), QStringLiteral("tab_rule"),
-                                  QStringLiteral("tab_fgmc")};
-
 void tell(const QString& title, const QString& text, int page)
 {
     ShowDlg(title, text, 1, page, QStringLiteral("NO"));
-}
-
-// The chapter rows (and their ancestors) and the articles the update's questions fall under.
-struct Touched {
-    QSet<QString> chapters;
-    QStringList articles;
-};
-
-Touched touchedBy(db::Connection& update)
-{
-    Touched t;
-    db::Recordset q(update);
-    q.open(QStringLiteral("select A10,K3,K4,K5,K6,K7,K8,K9,K10,K11,K12 from tab_answ"));
-    for (q.first(); !q.eof(); q.next()) {
-        const QString chapter = q.text(QStringLiteral("A10"));
-        for (int n : {1, 2, 4, 6})
-            if (chapter.size() >= n) t.chapters.insert(chapter.left(n));
-        for (int k = 3; k <= 12; ++k) {
-            const QString code = q.text(QStringLiteral("K%1").arg(k));
-            if (!code.isEmpty()) t.articles << code;
-        }
-    }
-    return t;
 }
 
 } // namespace
@@ -90,37 +59,27 @@ void Tfrmstxz::epFocusButton1Click()
 void Tfrmstxz::Merge(const QString& path)
 {
     db::Connection& update = DM1->ADOCn2;
-    QString sjbs, cpbs;
+    bankupdate::UpdateId id;
     try {
-        if (update.isOpen()) update.close();
-        // An update file has no password gate: a bank file (or anything else) is refused.
-        update.open(schema::connectionString(path, QString()));
-        db::Recordset sj(update);
-        sj.open(QStringLiteral("select * from tab_sj"));
-        sjbs = sj.text(QStringLiteral("sjbs"));
-        cpbs = sj.text(QStringLiteral("cpbs"));
+        id = bankupdate::OpenUpdate(update, path);
     } catch (const std::exception&) {
-        if (update.isOpen()) update.close();
         tell(QStringLiteral("错误"), QStringLiteral("无法打开升级文件！"), 2);
         return;
     }
-    db::Connection& bank = DM1->ADOCn1;
-    if (bank.scalar(QStringLiteral("select count(*) from tab_sj where cpbs=:cpbs"),
-                    {{QStringLiteral("cpbs"), cpbs}})
-            .toInt() == 0) {
+    switch (bankupdate::Check(DM1->ADOCn1, id)) {
+    case bankupdate::Verdict::OtherProduct:
         tell(QStringLiteral("提示"), QStringLiteral("升级文件不属于本软件！"), 1);
         return;
-    }
-    if (bank.scalar(QStringLiteral("select count(*) from tab_sj where sjbs=:sjbs"),
-                    {{QStringLiteral("sjbs"), sjbs}})
-            .toInt() > 0) {
+    case bankupdate::Verdict::AlreadyApplied:
         tell(QStringLiteral("提示"), QStringLiteral("您已升级过了！"), 1);
         return;
+    case bankupdate::Verdict::Ready:
+        break;
     }
     // The bank as it was, first: a backup that cannot be taken stops the update.
     try {
         BusyCursor wait;
-        MakeBackup();
+        MakeBackup(BackupKind::BeforeUpdate);
         PruneBackups();
     } catch (const std::exception&) {
         desktop::messageBox(this, QMessageBox::Warning, QStringLiteral("提示"),
@@ -129,20 +88,9 @@ void Tfrmstxz::Merge(const QString& path)
     }
     try {
         BusyCursor wait;
-        const Touched touched = touchedBy(update);
-        db::Transaction merging(bank);
-        for (const QString& table : MergedTables)
-            bank.execute(QStringLiteral("insert into ") + table + QStringLiteral(" select * from ") + table +
-                         QStringLiteral(" in ") + db::quoted(path));
-        bank.execute(QStringLiteral("insert into tab_sj(sjbs,cpbs) values(:sjbs,:cpbs)"),
-                     {{QStringLiteral("sjbs"), sjbs}, {QStringLiteral("cpbs"), cpbs}});
-        // The figures of existing rows that new questions fall under agree with the questions.
-        for (const QString& code : touched.chapters)
-            bank.execute(QStringLiteral("update tab_kmmc set C3=(select count(*) from tab_answ where "
-                                        "Left(A10,:n)=:c) where C1=:c"),
-                         {{QStringLiteral("n"), int(code.size())}, {QStringLiteral("c"), code}});
-        TfrmTedit::RecountArticles(touched.articles);
-        merging.commit();
+        bankupdate::Merge(DM1->ADOCn1, update, path, id);
+        // Open catalogs read the bank again: the new rows and figures show at once.
+        DM1->ForgetUnsavedFigures();
     } catch (const std::exception&) {
         DM1->ForgetUnsavedFigures();
         tell(QStringLiteral("提示"), QStringLiteral("升级失败！"), 2);

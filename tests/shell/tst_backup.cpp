@@ -74,11 +74,20 @@ private slots:
                     made, dir.filePath(QStringLiteral("QB51846-") +
                                        QDate(2026, 12, 31).addDays(-d).toString(QStringLiteral("yyyyMMdd")) +
                                        QLatin1String(time) + QStringLiteral(".mdb"))));
+        // Twelve taken before updates, one a day at noon: the newest ten stay, whatever the
+        // daily ones are.
+        for (int d = 0; d < 12; ++d)
+            QVERIFY(QFile::copy(
+                made, dir.filePath(QStringLiteral("QB51846-sj-") +
+                                   QDate(2026, 12, 31).addDays(-d * 3).toString(QStringLiteral("yyyyMMdd")) +
+                                   QStringLiteral("-120000.mdb"))));
         PruneBackups();
         const QList<BankBackup> kept = ListBackups();
-        QStringList days;
+        QStringList days, updates;
         for (const BankBackup& b : kept)
-            days << b.taken.toString(QStringLiteral("MMdd-HH"));
+            (b.kind == BackupKind::Daily ? days : updates) << b.taken.toString(QStringLiteral("MMdd-HH"));
+        QCOMPARE(updates, (QStringList{"1231-12", "1228-12", "1225-12", "1222-12", "1219-12", "1216-12",
+                                       "1213-12", "1210-12", "1207-12", "1204-12"}));
         // Today and the 6 days before (the evening backup of each), then the latest of the
         // 4 ISO weeks before Dec 25 (Sundays Dec 20, 13, 6 and Nov 29, evening).
         QCOMPARE(days, (QStringList{"1231-08", "1230-21", "1229-21", "1228-21", "1227-21", "1226-21",

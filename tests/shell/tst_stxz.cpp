@@ -1,6 +1,8 @@
 // Question-bank updates: the merge in one transaction after a backup, its refusals, and the
 // figures of the rows the new questions fall under.
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/table.h"
 #include "shell/backup.h"
 #include "shell/common.h"
 #include "shell/dm.h"
@@ -16,6 +18,7 @@
 #include "ui_udlg.h"
 #include "ui_ustxz.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -62,6 +65,62 @@ class TestStxz : public QObject {
     {
         return sql(QStringLiteral("select count(*) from ") + QLatin1String(table)).toInt();
     }
+    // A digest of every row of every table of the bank.
+    QMap<QString, QByteArray> checksums()
+    {
+        QMap<QString, QByteArray> out;
+        for (const QString& table : DM1->ADOCn1.userTables()) {
+            QCryptographicHash h(QCryptographicHash::Sha256);
+            db::Recordset r(DM1->ADOCn1);
+            r.open(QStringLiteral("select * from ") + table);
+            for (r.first(); !r.eof(); r.next())
+                for (int i = 0; i < r.fieldCount(); ++i) {
+                    const QVariant v = r.value(i);
+                    h.addData(db::Recordset::isNullValue(v) ? QByteArray("\\N") : v.toString().toUtf8());
+                    h.addData(QByteArray(1, '\x1f'));
+                }
+            out.insert(table, h.result());
+        }
+        return out;
+    }
+    // Rows whose figures disagree with the questions: C3 of a chapter row counts the questions
+    // whose chapter code starts with its code; q of an article, key point or law counts each
+    // question linking it (or an article below it) once.
+    QStringList figureMismatches()
+    {
+        QHash<QString, int> chapters, lawRows;
+        db::Recordset a(DM1->ADOCn1);
+        a.open(QStringLiteral("select * from tab_answ"));
+        for (a.first(); !a.eof(); a.next()) {
+            const QString c = a.text(QStringLiteral("A10"));
+            for (int n : {1, 2, 4, 6})
+                if (c.size() >= n) chapters[c.left(n)] += 1;
+            QSet<QString> linked;
+            for (int k = 3; k <= 12; ++k) {
+                const QString code = a.text(QStringLiteral("K%1").arg(k));
+                if (!code.isEmpty()) linked << code << code.left(6) << code.left(2);
+            }
+            for (const QString& l : std::as_const(linked))
+                lawRows[l] += 1;
+        }
+        QStringList out;
+        db::Recordset r(DM1->ADOCn1);
+        r.open(QStringLiteral("select C1, C3 from tab_kmmc"));
+        for (r.first(); !r.eof(); r.next())
+            if (r.integer(QStringLiteral("C3")) != chapters.value(r.text(QStringLiteral("C1"))))
+                out << QStringLiteral("kmmc ") + r.text(QStringLiteral("C1"));
+        r.open(QStringLiteral("select ftid as id, q from tab_rule union all select id, q from tab_fgmc"));
+        for (r.first(); !r.eof(); r.next())
+            if (r.integer(QStringLiteral("q")) != lawRows.value(r.text(QStringLiteral("id"))))
+                out << QStringLiteral("law ") + r.text(QStringLiteral("id"));
+        return out;
+    }
+    void restartOn(const QString& fixture)
+    {
+        StopProgram();
+        bank_ = std::make_unique<TempBank>(fixture);
+        QVERIFY(StartProgram(nullptr, bank_->folder()));
+    }
 
 private slots:
     void init()
@@ -102,6 +161,7 @@ private slots:
         const QString path = makeUpdate(QStringLiteral("update 1.mdb"), QStringLiteral("U2027-01"),
                                         QString::fromLatin1(schema::ProductId));
         const QString daily = ListBackups().first().path; // the day's first start took one
+        clock_->advance(60 * 1000);
         Tfrmstxz w;
         w.show();
         answerMessages();
@@ -121,6 +181,7 @@ private slots:
         // A backup taken before the merge is the day's newest; it holds the bank as it was.
         const QString taken = ListBackups().first().path;
         QVERIFY(taken != daily);
+        QCOMPARE(ListBackups().first().kind, BackupKind::BeforeUpdate);
         {
             db::Connection before;
             before.openFile(taken, QString::fromLatin1(schema::BankPassword));
@@ -197,21 +258,78 @@ private slots:
         QVERIFY(frmstxz == nullptr);
     }
 
-    // A row that cannot be added (its key is in the bank already): the whole merge is undone.
+    // A row that cannot be added (its key is in the bank already): the whole merge is undone,
+    // every table as it was.
     void failedMergeLeavesTheBank()
     {
         const QString path = makeUpdate(QStringLiteral("u.mdb"), QStringLiteral("U2"),
                                         QString::fromLatin1(schema::ProductId), QStringLiteral("q01"));
+        const auto before = checksums();
         Tfrmstxz w;
         w.show();
         answerMessages();
         w.Merge(path);
         QCOMPARE(shown_, QStringList{QStringLiteral("升级失败！")});
         QCOMPARE(rows("tab_kmmc"), 4); // the chapter merged before the questions is gone too
-        QCOMPARE(rows("tab_sj"), 1);
-        QCOMPARE(sql(QStringLiteral("select C3 from tab_kmmc where C1='310101'")).toInt(), 1);
+        QCOMPARE(checksums(), before);
         w.close();
         QVERIFY(!DM1->ADOCn2.isOpen());
+    }
+
+    // The published sample update on the delivered bank: the new subject shows in the open
+    // catalog, its questions can be practised, and every figure of the bank agrees with the
+    // questions afterwards, existing rows included.
+    void sampleUpdateOnTheDeliveredBank()
+    {
+        restartOn(QStringLiteral("sample.mdb"));
+        QCOMPARE(figureMismatches(), QStringList());
+        const int questions = rows("tab_answ");
+        const int c3 = sql(QStringLiteral("select C3 from tab_kmmc where C1='310101'")).toInt();
+        const int q = sql(QStringLiteral("select q from tab_rule where ftid='010101003'")).toInt();
+        db::Table& catalog = DM1->Cn1Table_kmmc;
+        catalog.openIfClosed();
+        clock_->advance(60 * 1000);
+        const QString path = bank_->scratch(QStringLiteral("样例 升级.mdb"));
+        QVERIFY(QFile::copy(QStringLiteral(PREPDESK_FIXTURE_DIR "/update.mdb"), path));
+        Tfrmstxz w;
+        w.show();
+        answerMessages();
+        w.ui->Edit1->setText(path);
+        w.ui->epFocusButton1->click();
+        QCOMPARE(shown_, QStringList{QStringLiteral("升级成功！")});
+        QCOMPARE(rows("tab_answ"), questions + 60);
+        QCOMPARE(figureMismatches(), QStringList());
+        // Six of the new questions went into an existing chapter and link an existing article.
+        QCOMPARE(sql(QStringLiteral("select C3 from tab_kmmc where C1='310101'")).toInt(), c3 + 6);
+        QCOMPARE(sql(QStringLiteral("select q from tab_rule where ftid='010101003'")).toInt(), q + 6);
+        QVERIFY(catalog.locate(QStringLiteral("C1"), QStringLiteral("600101")));
+        QCOMPARE(int(catalog.integer(QStringLiteral("C3"))), 54);
+        catalog.last();
+        QCOMPARE(catalog.text(QStringLiteral("C1")), QStringLiteral("600101")); // after the old rows
+        db::Recordset practice(DM1->ADOCn1);
+        practice.open(QStringLiteral("select * from tab_answ where Left(A10,6)='600101'"));
+        QCOMPARE(practice.recordCount(), 54);
+        QCOMPARE(ListBackups().first().kind, BackupKind::BeforeUpdate);
+    }
+
+    // A backup that cannot be taken stops the update before anything is written.
+    void noBackupNoUpdate()
+    {
+        const QString path =
+            makeUpdate(QStringLiteral("u.mdb"), QStringLiteral("U3"), QString::fromLatin1(schema::ProductId));
+        QVERIFY(QDir(BackupFolder()).removeRecursively());
+        {
+            QFile blocker(BackupFolder()); // a file where the folder should be
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        const auto before = checksums();
+        Tfrmstxz w;
+        w.show();
+        w.Merge(path);
+        QCOMPARE(dialogs_->messages().size(), size_t(1));
+        QCOMPARE(dialogs_->messages()[0].text,
+                 QStringLiteral("无法备份题库，本次没有升级。请检查磁盘空间后再试。"));
+        QCOMPARE(checksums(), before);
     }
 };
 
