@@ -1,12 +1,15 @@
 #include "uexam.h"
 
 #include "catalog/uanswfagui.h"
+#include "exportpaper.h"
 #include "papergen.h"
 #include "platform/db/recordset.h"
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
 #include "platform/desktop/modal.h"
+#include "platform/desktop/shellopen.h"
 #include "platform/desktop/window.h"
+#include "platform/docwriter/docwriter.h"
 #include "practice/answer.h"
 #include "practice/questionpanel.h"
 #include "practice/ubj.h"
@@ -18,6 +21,8 @@
 #include "ui_uexam.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -128,8 +133,7 @@ TFrmExam::TFrmExam(QWidget* parent)
                 paper().setRecNo(current_);
                 ShowQuestionLaws(this, paper().text(QStringLiteral("a1")));
             }));
-    // The paper export is not part of the program yet; the button keeps its states.
-    connect(ui->epEfTrBtn10, &QPushButton::clicked, this, [] {});
+    connect(ui->epEfTrBtn10, &QPushButton::clicked, this, Guarded([this] { epEfTrBtn10Click(); }));
     connect(ui->epEfTrBtn11, &QPushButton::clicked, this, [] { desktop::minimiseAll(); });
     connect(ui->epEfTrBtn12, &QPushButton::clicked, this, Guarded([this] { epEfTrBtn12Click(); }));
     connect(ui->epEfTrBtn13, &QPushButton::clicked, this, Guarded([this] { epEfTrBtn13Click(); }));
@@ -647,4 +651,44 @@ void TFrmExam::FormCloseQuery()
 QWidget* TFrmExam::answerArea() const
 {
     return ui->Panel->answerArea();
+}
+
+bool TFrmExam::ExportPaper(const QString& path)
+{
+    try {
+        docwriter::DocWriter doc;
+        WritePaperDocument(doc, DM1->ADOCn1, paper(), PaperName, Kind);
+        if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+            doc.writePdf(path);
+        else
+            doc.writeOdt(path);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TFrmExam::epEfTrBtn10Click()
+{
+    if (!paper().isOpen()) return;
+    desktop::FileRequest request{true,
+                                 QStringLiteral("生成文档"),
+                                 DefaultExportPath(PaperName),
+                                 QStringLiteral("OpenDocument 文本(*.odt);;PDF 文档(*.pdf)"),
+                                 QStringLiteral("odt"),
+                                 true};
+    const QString path = desktop::chooseFile(this, request);
+    if (path.isEmpty()) return;
+    FrmProgress->ShowNotice(QStringLiteral("正在导出试卷，请等待..."));
+    const bool written = ExportPaper(path);
+    FrmProgress->HideNotice();
+    if (!written) {
+        desktop::messageBox(this, QMessageBox::Warning, QStringLiteral("警告"),
+                            QStringLiteral("导出试题发生错误，请退出后重试！"));
+        return;
+    }
+    if (!desktop::openDocument(path))
+        desktop::messageBox(this, QMessageBox::Information, QStringLiteral("提示"),
+                            QStringLiteral("试卷已导出到：\n") + QDir::toNativeSeparators(path) +
+                                QStringLiteral("\n本机没有可以打开它的程序，请用文字处理软件打开。"));
 }

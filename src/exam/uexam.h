@@ -71,6 +71,10 @@ public:
     void epEfTrBtn3Click();  // 交卷 / 关闭
     void epEfTrBtn13Click(); // 暂停考试 / 继续考试
     void epEfTrBtn12Click(); // 本题作废 / 取消作废
+    void epEfTrBtn10Click(); // 生成文档: asks where, writes the document, opens it
+    // Writes the open paper as a document at path (PDF for a .pdf name, otherwise
+    // OpenDocument text); false on any failure, with nothing half-written left there.
+    bool ExportPaper(const QString& path);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -1,0 +1,41 @@
+// A word-processor document built by typing at an insertion point, as an automation client
+// drives a word processor: plain text, paragraph breaks, rich text pasted from RTF, page
+// breaks. The document is written as OpenDocument text (.odt) or PDF.
+#pragma once
+
+#include <QString>
+#include <QTextCursor>
+#include <QTextDocument>
+
+class QByteArray;
+
+namespace docwriter {
+
+class DocWriter {
+public:
+    DocWriter();
+
+    void typeText(const QString& text);
+    void typeParagraph();
+    // Inserts rich text (RTF, as stored in the bank) with its formatting, tables and pictures.
+    // Empty or unreadable text inserts nothing.
+    void paste(const QByteArray& rtf);
+    // A page break: what follows starts on a new page.
+    void insertBreak();
+
+    QTextDocument& document() { return doc_; }
+
+    // Writes the document to path, replacing it only once the whole file is written; on
+    // failure nothing is left at path (an earlier file there stays). Throws std::runtime_error.
+    void writeOdt(const QString& path);
+    void writePdf(const QString& path);
+
+private:
+    QTextDocument doc_;
+    QTextCursor cursor_;
+    QTextCharFormat plain_;
+    int pictures_ = 0;
+    bool breakBefore_ = false;
+};
+
+} // namespace docwriter
