@@ -1,5 +1,6 @@
 #include "dm.h"
 
+#include "bankhome.h"
 #include "common.h"
 #include "platform/db/sqltext.h"
 #include "platform/db/transaction.h"
@@ -37,8 +38,9 @@ void TDM1::DataModuleCreate()
         folder = QDir::fromNativeSeparators(folder);
         if (!folder.endsWith(u'/')) folder += u'/';
         AppPath = folder;
-        const QString cs = schema::connectionString(AppPath + QString::fromLatin1(schema::BankRelativePath),
-                                                    QString::fromLatin1(schema::BankPassword));
+        // Pictures, tunes and pages stay in the program folder; the bank may live elsewhere.
+        const QString cs =
+            schema::connectionString(LocateBank(AppPath).bank, QString::fromLatin1(schema::BankPassword));
         if (ADOCn1.isOpen()) ADOCn1.close();
         ADOCn1.open(cs);
         ConnectOk = true;

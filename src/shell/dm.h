@@ -52,7 +52,8 @@ public:
     db::Table Cn1Table_fgmc{ADOCn1};
     db::Table Cn1Table_plan{ADOCn1};
 
-    // Sets AppPath, builds the connection string, opens ADOCn1 and sets ConnectOk.
+    // Sets AppPath, builds the connection string for the bank LocateBank names, opens ADOCn1 and
+    // sets ConnectOk.
     void DataModuleCreate();
 
     // Statistics kept at every saved answer. Flags are 2 for yes and 1 for no.

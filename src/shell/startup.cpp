@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "backup.h"
+#include "bankhome.h"
 #include "common.h"
 #include "dm.h"
 #include "platform/desktop/modal.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QPixmap>
 
 void ApplyLook(const QString& programFolder)
@@ -114,11 +116,21 @@ bool CheckBank()
 bool StartProgram(desktop::SingleInstance* single, const QString& programFolder)
 {
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
+    // Ties the windows to the installed menu entry, whose icon the desktop then shows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.prepdesk.Prepdesk"));
     HandMessageIcons();
     if (single && single->activateRunningInstance()) return false;
     if (!menu::isMovieRuntimeInstalled()) {
         desktop::messageBox(nullptr, QMessageBox::Warning, QStringLiteral("提示"),
                             QStringLiteral("请安装Flash6插件文件！"));
+        return false;
+    }
+    // An installed program's learner gets their own bank from the template on the first start,
+    // before the data module opens it and the checks below look at it.
+    const QString failure = PrepareBank(
+        LocateBank(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder));
+    if (!failure.isEmpty()) {
+        desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"), failure);
         return false;
     }
     DM1 = new TDM1(programFolder);
@@ -135,6 +147,7 @@ bool StartProgram(desktop::SingleInstance* single, const QString& programFolder)
         return false;
     }
     ApplyLook(AppPath);
+    QApplication::setWindowIcon(QIcon(AppPath + QStringLiteral("prepdesk.png")));
     FrmStart = new TFrmStart;
     FrmProgress = new TFrmProgress;
     FrmDlg = new TFrmDlg;
