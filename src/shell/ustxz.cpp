@@ -10,6 +10,7 @@
 #include "windowframe.h"
 #include "windowkit.h"
 
+#include <QButtonGroup>
 #include <QShowEvent>
 
 Tfrmstxz* frmstxz = nullptr;
@@ -27,6 +28,10 @@ Tfrmstxz::Tfrmstxz(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
 {
     ui->setupUi(this);
     ApplyWindowFrame(this);
+    // The one update method stays chosen whatever the learner clicks or types.
+    auto* methods = new QButtonGroup(this);
+    methods->addButton(ui->RadioItem0);
+    methods->setExclusive(true);
     setFixedSize(ScreenMode == QLatin1String("800") ? QSize(500, 290) : QSize(540, 310));
     connect(ui->epFocusButton1, &QPushButton::clicked, this, Guarded([this] { epFocusButton1Click(); }));
     connect(ui->SpeedButton1, &QToolButton::clicked, this, Guarded([this] { SpeedButton1Click(); }));
@@ -102,7 +107,10 @@ void Tfrmstxz::Merge(const QString& path)
 void Tfrmstxz::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!e->spontaneous()) desktop::centreOnScreen(this);
+    if (e->spontaneous()) return;
+    desktop::centreOnScreen(this);
+    ui->RadioItem0->setChecked(true);
+    ui->Edit1->setFocus(); // the learner may type or paste the path at once
 }
 
 void Tfrmstxz::done(int r)

@@ -241,8 +241,15 @@ private slots:
     {
         dialogs_.reset();
         ModalScript script;
-        bool stayed = false;
-        script.on<Tfrmstxz>([](Tfrmstxz& w) { w.ui->epFocusButton1->click(); })
+        bool stayed = false, chosen = false, typing = false;
+        script
+            .on<Tfrmstxz>([&](Tfrmstxz& w) {
+                typing = w.ui->Edit1->hasFocus();
+                w.ui->RadioItem0->click(); // the only method cannot be unchosen
+                QTest::keyClick(w.ui->RadioItem0, Qt::Key_Space);
+                chosen = w.ui->RadioItem0->isChecked();
+                w.ui->epFocusButton1->click();
+            })
             .on<TFrmDlg>([&](TFrmDlg& d) {
                 script.log << d.ui->fcLabel1->text();
                 d.ui->fcShapeBtn3->click();
@@ -255,6 +262,8 @@ private slots:
         QVERIFY2(script.finished(), qPrintable(script.log.join(u'|')));
         QCOMPARE(script.log.filter(QStringLiteral("请点击文件夹按钮选择升级文件！")).size(), 1);
         QVERIFY(stayed);
+        QVERIFY(chosen);
+        QVERIFY(typing);
         QVERIFY(frmstxz == nullptr);
     }
 
