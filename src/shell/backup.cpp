@@ -75,6 +75,8 @@ QString MakeBackup(BackupKind kind)
         at = at.addSecs(1);
     } while (QFileInfo::exists(path));
     DM1->ADOCn1.backupTo(path);
+    // A learner's progress is theirs alone to read, in the backups as in the bank.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return path;
 }
 

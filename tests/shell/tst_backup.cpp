@@ -53,8 +53,11 @@ private slots:
         QCOMPARE(ListBackups().size(), 2);
         QCOMPARE(QFileInfo(ListBackups().first().path).fileName(),
                  QStringLiteral("QB51846-20261212-073000.mdb"));
-        // A backup is a whole bank that opens with the bank's password.
+        // A backup is a whole bank that opens with the bank's password, readable by its owner only.
         QCOMPARE(planAmount(ListBackups().first().path), 100);
+        const QFileDevice::Permissions mode = QFile::permissions(ListBackups().first().path);
+        QVERIFY(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(!(mode & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
         QVERIFY(dialogs.messages().empty());
     }
 
