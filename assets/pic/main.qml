@@ -13,8 +13,9 @@ Rectangle {
     // Everything is drawn for 800 x 600 and scaled by u, so both screen modes keep the same proportions.
     readonly property real u: Math.max(0.8, Math.min(width / 800, height / 600))
     readonly property real gap: Math.round(12 * u)
-    // True once the opening animation has settled.
+    // The menu is whole in its first frame; this turns true once the scene is complete.
     property bool introDone: false
+    Component.onCompleted: introDone = true
 
     gradient: Gradient {
         GradientStop { position: 0.0; color: "#ffffff" }
@@ -54,8 +55,6 @@ Rectangle {
             anchors.right: parent.right
             anchors.top: parent.top
             height: Math.round(66 * root.u)
-            opacity: 0
-            transform: Translate { id: headerShift; y: -14 * root.u }
 
             RowLayout {
                 anchors.fill: parent
@@ -143,7 +142,7 @@ Rectangle {
                 x: 0; y: 0
                 width: body.colWidth; height: body.cardHeight(5)
                 objectName: "grp_chapters"; title: "章节练习"; hint: "按科目、章节逐题练习"
-                u: root.u; fontFamily: root.fontFamily; introDelay: 150
+                u: root.u; fontFamily: root.fontFamily
                 MenuButton { objectName: "btn_lx"; command: "lx"; label: "科目一"; badge: "一"; u: root.u }
                 MenuButton { objectName: "btn_lx2"; command: "lx2"; label: "科目二"; badge: "二"; u: root.u }
                 MenuButton { objectName: "btn_lx3"; command: "lx3"; label: "科目三"; badge: "三"; u: root.u }
@@ -154,7 +153,7 @@ Rectangle {
                 x: 0; y: chapters.height + root.gap
                 width: body.colWidth; height: body.cardHeight(2)
                 objectName: "grp_laws"; title: "法规考点"; hint: "按法规条文学习"
-                u: root.u; fontFamily: root.fontFamily; introDelay: 390
+                u: root.u; fontFamily: root.fontFamily
                 MenuButton { objectName: "btn_ksdg"; command: "ksdg"; label: "法规考点学习"; badge: "法"; u: root.u }
                 MenuButton { objectName: "btn_zsd"; command: "zsd"; label: "考点知识速查"; badge: "点"; u: root.u }
             }
@@ -164,7 +163,7 @@ Rectangle {
                 x: body.colWidth + root.gap; y: 0
                 width: body.colWidth; height: body.cardHeight(5)
                 objectName: "grp_exams"; title: "模拟考试"; hint: "限时答题 · 自动评分"
-                u: root.u; fontFamily: root.fontFamily; introDelay: 230
+                u: root.u; fontFamily: root.fontFamily
                 MenuButton { objectName: "btn_mnks"; command: "mnks"; label: "综合知识模拟试卷"; badge: "1"; u: root.u }
                 MenuButton { objectName: "btn_mnks2"; command: "mnks2"; label: "专业知识（一）模拟试卷"; badge: "2"; u: root.u }
                 MenuButton { objectName: "btn_mnks3"; command: "mnks3"; label: "专业知识（二）模拟试卷"; badge: "3"; u: root.u }
@@ -175,7 +174,7 @@ Rectangle {
                 x: body.colWidth + root.gap; y: exams.height + root.gap
                 width: body.colWidth; height: body.cardHeight(2)
                 objectName: "grp_records"; title: "学习管理"; hint: "记录与计划"
-                u: root.u; fontFamily: root.fontFamily; introDelay: 470; columns: 2
+                u: root.u; fontFamily: root.fontFamily; columns: 2
                 MenuButton { objectName: "btn_cj"; command: "cj"; label: "成绩记录"; badge: "绩"; u: root.u }
                 MenuButton { objectName: "btn_tj"; command: "tj"; label: "统计图表"; badge: "图"; u: root.u }
                 MenuButton { objectName: "btn_rz"; command: "rz"; label: "学习日志"; badge: "志"; u: root.u }
@@ -187,7 +186,7 @@ Rectangle {
                 x: 2 * (body.colWidth + root.gap); y: 0
                 width: body.colWidth; height: body.sideHeight(2)
                 objectName: "grp_settings"; title: "设置"; hint: "考试、音乐与题库"
-                u: root.u; fontFamily: root.fontFamily; introDelay: 310; columns: 2
+                u: root.u; fontFamily: root.fontFamily; columns: 2
                 MenuButton { objectName: "btn_szks"; command: "szks"; label: "考试设置"; badge: "考"; u: root.u }
                 MenuButton { objectName: "btn_music"; command: "music"; label: "背景音乐"; badge: "乐"; u: root.u }
                 MenuButton { objectName: "btn_sztime"; command: "sztime"; label: "答题时间"; badge: "时"; u: root.u }
@@ -197,7 +196,7 @@ Rectangle {
                 x: 2 * (body.colWidth + root.gap); y: settings.height + root.gap
                 width: body.colWidth; height: body.sideHeight(2)
                 objectName: "grp_docs"; title: "资料与帮助"; hint: "法规、网点与说明"
-                u: root.u; fontFamily: root.fontFamily; introDelay: 550; columns: 2
+                u: root.u; fontFamily: root.fontFamily; columns: 2
                 MenuButton { objectName: "btn_fg"; command: "fg"; label: "法规全文"; badge: "典"; u: root.u }
                 MenuButton { objectName: "btn_lxfs"; command: "lxfs"; label: "发行网点"; badge: "店"; u: root.u }
                 MenuButton { objectName: "btn_help"; command: "help"; label: "使用帮助"; badge: "?"; u: root.u }
@@ -207,7 +206,7 @@ Rectangle {
                 x: 2 * (body.colWidth + root.gap); y: body.height - height
                 width: body.colWidth; height: body.sideHeight(1)
                 objectName: "grp_quit"; title: "退出"; hint: "结束本次学习"
-                u: root.u; fontFamily: root.fontFamily; introDelay: 630
+                u: root.u; fontFamily: root.fontFamily
                 MenuButton { objectName: "btn_quit"; command: "quit"; label: "退出程序"; badge: "×"; variant: "exit"; u: root.u }
             }
         }
@@ -218,7 +217,6 @@ Rectangle {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: Math.round(18 * root.u)
-            opacity: 0
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             text: "小提示：先按章节练习打牢基础，再用模拟试卷检验学习效果；每天完成学习计划，考试更有把握。"
@@ -229,18 +227,5 @@ Rectangle {
             minimumPixelSize: 8
             elide: Text.ElideRight
         }
-    }
-
-    SequentialAnimation {
-        running: true
-        ParallelAnimation {
-            NumberAnimation { target: header; property: "opacity"; to: 1; duration: 500; easing.type: Easing.OutCubic }
-            NumberAnimation { target: headerShift; property: "y"; to: 0; duration: 600; easing.type: Easing.OutCubic }
-        }
-        PauseAnimation { duration: 200 }
-        NumberAnimation { target: footer; property: "opacity"; to: 1; duration: 500 }
-        // The last card starts at 630 ms and takes 520 ms.
-        PauseAnimation { duration: 100 }
-        ScriptAction { script: root.introDone = true }
     }
 }

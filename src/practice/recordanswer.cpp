@@ -59,26 +59,8 @@ void ApplyAnswerToBankRow(db::Recordset& row, const QString& answer)
     row.setValue(QStringLiteral("E1"), platform::today());
 }
 
-void RecordAnswer(db::Recordset& list, const QuestionPanel& panel, int recordNumber, int page,
-                  RecordMode mode, int groupFirst, int groupLast, const AnswerFeedback& fb)
+void SaveAnswer(db::Recordset& list, const QString& answer)
 {
-    if (recordNumber <= 0) return;
-    list.setRecNo(recordNumber);
-    const QString correct = list.text(QStringLiteral("A2"));
-    const QString answer = panel.ReadAnswerControls(page, list);
-    const int cell = recordNumber % 20 == 0 ? 20 : recordNumber % 20;
-    const bool inGroup = recordNumber >= groupFirst && recordNumber <= groupLast;
-
-    if (answer.isEmpty()) {
-        list.setValue(QStringLiteral("E2_1"), QString());
-        list.post();
-        if (mode == RecordCheck)
-            ShowDlg(QStringLiteral("提示"), fb.emptyMessage, 1, 1, QStringLiteral("NO"));
-        else if (mode == RecordNavigate && inGroup && fb.setCellPicture)
-            fb.setCellPicture(recordNumber - groupFirst + 1, false, CellUnanswered);
-        return;
-    }
-
     try {
         // The answer, its row and every figure it counts in land together or not at all.
         db::Transaction answering(list.connection());
@@ -99,6 +81,29 @@ void RecordAnswer(db::Recordset& list, const QuestionPanel& panel, int recordNum
         DM1->ForgetUnsavedFigures();
         throw;
     }
+}
+
+void RecordAnswer(db::Recordset& list, const QuestionPanel& panel, int recordNumber, int page,
+                  RecordMode mode, int groupFirst, int groupLast, const AnswerFeedback& fb)
+{
+    if (recordNumber <= 0) return;
+    list.setRecNo(recordNumber);
+    const QString correct = list.text(QStringLiteral("A2"));
+    const QString answer = panel.ReadAnswerControls(page, list);
+    const int cell = recordNumber % 20 == 0 ? 20 : recordNumber % 20;
+    const bool inGroup = recordNumber >= groupFirst && recordNumber <= groupLast;
+
+    if (answer.isEmpty()) {
+        list.setValue(QStringLiteral("E2_1"), QString());
+        list.post();
+        if (mode == RecordCheck)
+            ShowDlg(QStringLiteral("提示"), fb.emptyMessage, 1, 1, QStringLiteral("NO"));
+        else if (mode == RecordNavigate && inGroup && fb.setCellPicture)
+            fb.setCellPicture(recordNumber - groupFirst + 1, false, CellUnanswered);
+        return;
+    }
+
+    SaveAnswer(list, answer);
 
     const CellState state = IsRightAnswer(list.text(QStringLiteral("E2_1")), correct) ? CellRight : CellWrong;
     if (mode == RecordCheck) {

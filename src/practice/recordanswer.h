@@ -30,6 +30,10 @@ struct AnswerFeedback {
 void RecordAnswer(db::Recordset& list, const QuestionPanel& panel, int recordNumber, int page,
                   RecordMode mode, int groupFirst, int groupLast, const AnswerFeedback& feedback);
 
+// Saves a non-empty answer to the current row of the question list with everything it counts
+// in, as one transaction; throws with nothing stored (the row and figures read again).
+void SaveAnswer(db::Recordset& list, const QString& answer);
+
 // The bookkeeping of one new or changed answer, shared by practice and exam.
 // The wrong-question counter E4 after an answer: a first answer sets it (-3 wrong, 0 right);
 // after that a wrong answer lowers it by one and a right one raises a negative counter by one.

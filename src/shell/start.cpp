@@ -24,10 +24,14 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
 
 #include <cmath>
+#include <memory>
 
 TFrmStart* FrmStart = nullptr;
 
@@ -48,6 +52,21 @@ TFrmStart::TFrmStart(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
             Guarded([this](const QString& command, const QString& args) {
                 ShockwaveFlash1FSCommand(command, args);
             }));
+    // For the start-up benchmark: the wall-clock time (ms) at which the menu's first complete
+    // frame has been rendered and handed to the window, written to the named file.
+    if (const QString probe = qEnvironmentVariable("PREPDESK_STARTUP_PROBE"); !probe.isEmpty()) {
+        menu::MoviePlayer* movie = ui->ShockwaveFlash1;
+        auto written = std::make_shared<bool>(false);
+        connect(movie->quickWindow(), &QQuickWindow::afterRendering, this, [movie, probe, written] {
+            if (*written || movie->status() != QQuickWidget::Ready || !movie->isVisible()) return;
+            *written = true;
+            QTimer::singleShot(0, [probe] {
+                QFile f(probe);
+                if (f.open(QIODevice::WriteOnly))
+                    f.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+            });
+        });
+    }
     FormCreate();
 }
 

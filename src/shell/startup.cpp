@@ -120,6 +120,7 @@ bool StartProgram(desktop::SingleInstance* single, const QString& programFolder)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.prepdesk.Prepdesk"));
     HandMessageIcons();
     if (single && single->activateRunningInstance()) return false;
+    menu::chooseRenderer();
     if (!menu::isMovieRuntimeInstalled()) {
         desktop::messageBox(nullptr, QMessageBox::Warning, QStringLiteral("提示"),
                             QStringLiteral("请安装Flash6插件文件！"));

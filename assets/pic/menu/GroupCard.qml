@@ -1,4 +1,4 @@
-// A labelled group of menu buttons on a white card; slides in after its delay.
+// A labelled group of menu buttons on a white card.
 import QtQuick
 import QtQuick.Layouts
 
@@ -10,15 +10,11 @@ Item {
     property real u: 1
     property string fontFamily: "WenQuanYi Micro Hei"
     property int columns: 1
-    property int introDelay: 0
     default property alias buttons: grid.data
     // Height of the card without its button rows: margins, title row, rule and spacing.
     readonly property real titleHeight: Math.round(22 * u)
     readonly property real chrome: Math.round(8 * u) + titleHeight + 2 * Math.round(7 * u) + 1 + Math.round(10 * u)
     readonly property real rowSpacing: Math.round(6 * u)
-
-    opacity: 0
-    transform: Translate { id: shift; y: 22 * card.u }
 
     // A soft shadow under the card.
     Rectangle {
@@ -93,15 +89,6 @@ Item {
                 columnSpacing: Math.round(8 * card.u)
                 rowSpacing: card.rowSpacing
             }
-        }
-    }
-
-    SequentialAnimation {
-        running: true
-        PauseAnimation { duration: card.introDelay }
-        ParallelAnimation {
-            NumberAnimation { target: card; property: "opacity"; to: 1; duration: 420; easing.type: Easing.OutCubic }
-            NumberAnimation { target: shift; property: "y"; to: 0; duration: 520; easing.type: Easing.OutCubic }
         }
     }
 }

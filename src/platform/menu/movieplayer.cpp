@@ -5,6 +5,8 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QUrl>
 
 namespace menu {
@@ -34,6 +36,12 @@ bool MoviePlayer::setMovie(const QString& path)
 void MoviePlayer::fscommand(const QString& command, const QString& args)
 {
     emit FSCommand(command, args);
+}
+
+void chooseRenderer()
+{
+    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) return;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 bool isMovieRuntimeInstalled()

@@ -27,4 +27,10 @@ private:
 // True when the QML runtime with QtQuick can load a movie on this machine.
 bool isMovieRuntimeInstalled();
 
+// Chooses how movies are drawn, before the first one is made: Qt Quick's software renderer,
+// unless QT_QUICK_BACKEND names another. The menu is flat 2D; drawn in software it shows
+// sooner and takes far less memory than through OpenGL, which on a machine without a GPU is
+// emulated in software anyway.
+void chooseRenderer();
+
 } // namespace menu
