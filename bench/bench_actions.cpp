@@ -2,7 +2,7 @@
 // SQLite floor doing the same work in the same run: opening a chapter's practice set,
 // recording one answer with all its statistics, generating a paper, marking it and closing
 // practice. The counter "commits" is the number of durable commits per action.
-// Usage: bench_actions [--questions=N] [google benchmark flags]
+// Usage: bench_actions [--questions=N | --bank=FILE] [google benchmark flags]
 #include "catalog/ukmmc.h"
 #include "exam/exammarking.h"
 #include "exam/papergen.h"
@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -326,10 +327,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QString questions = QStringLiteral("100000");
+    QString copyOf; // an existing bank to copy instead of generating one
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--questions=", 12) == 0)
             questions = QString::fromLatin1(argv[i] + 12);
+        else if (std::strncmp(argv[i], "--bank=", 7) == 0)
+            copyOf = QString::fromLocal8Bit(argv[i] + 7);
         else
             rest.push_back(argv[i]);
     }
@@ -337,8 +341,16 @@ int main(int argc, char** argv)
     QDir().mkpath(dir.filePath(QStringLiteral("data")));
     g_bank = dir.filePath(QString::fromLatin1(schema::BankRelativePath));
 #ifdef PREPDESK_MAKE_BANK
-    if (QProcess::execute(QStringLiteral(PREPDESK_MAKE_BANK),
-                          {QStringLiteral("--questions"), questions, QStringLiteral("--out"), g_bank}) != 0) {
+    if (!copyOf.isEmpty()) {
+        if (!QFile::copy(copyOf, g_bank)) {
+            std::fprintf(stderr, "could not copy %s\n", qPrintable(copyOf));
+            return 1;
+        }
+        QFile::setPermissions(g_bank, QFile::ReadOwner | QFile::WriteOwner);
+        questions = copyOf;
+    } else if (QProcess::execute(
+                   QStringLiteral(PREPDESK_MAKE_BANK),
+                   {QStringLiteral("--questions"), questions, QStringLiteral("--out"), g_bank}) != 0) {
         std::fprintf(stderr, "could not generate the benchmark bank\n");
         return 1;
     }
@@ -355,7 +367,7 @@ int main(int argc, char** argv)
     {
         db::Recordset largest(dm.ADOCn1);
         largest.open(
-            QStringLiteral("select A10, count(*) as n from tab_answ group by A10 order by count(*) desc"));
+            QStringLiteral("select A10, count(*) as n from tab_answ group by A10 order by count(*), A10"));
         g_chapter = largest.text(QStringLiteral("A10"));
         g_chapterSize = int(largest.integer(QStringLiteral("n")));
     }
