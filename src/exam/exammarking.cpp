@@ -78,8 +78,13 @@ bool RecordExamAnswer(db::Recordset& paper, const QString& answer)
 
 void UpdateBankAnswer(const QString& key, const QString& answer)
 {
-    db::Recordset& bank = DM1->Cn1Query_tm;
-    if (!bank.isOpen() || !bank.locate(QStringLiteral("A1"), key)) return;
+    // Papers drawn in this visit write their answers back into the bank rows they came from.
+    db::Recordset& candidates = DM1->Cn1Query_tm;
+    if (!candidates.isOpen() || !candidates.locate(QStringLiteral("A1"), key)) return;
+    db::Recordset bank(DM1->ADOCn1);
+    bank.open(QStringLiteral("select A1,A2,E1,E2,E2_1,E3,E4 from tab_answ where A1=:k"),
+              {{QStringLiteral("k"), key}});
+    if (bank.isEmpty()) return;
     ApplyAnswerToBankRow(bank, answer);
     bank.post();
 }

@@ -126,10 +126,9 @@ bool OpenCandidates(int kind)
     db::Recordset& candidates = DM1->Cn1Query_tm;
     candidates.setFiltered(false);
     candidates.setFilter(QString());
-    // Only what the draws read and what the exam's answers write back into the bank rows
-    // (UpdateBankAnswer): the texts and links stay in the bank.
-    candidates.open(QStringLiteral("select A1,A2,A10,A13,E1,E2,E2_1,E3,E4,F1 from tab_answ where ") +
-                    CandidateFilter(kind) + QStringLiteral(" (f1 <> 1) order by E3"));
+    // Only what the draws read: the chosen rows are copied into the paper by the database.
+    candidates.open(QStringLiteral("select A1,A10,A13,F1 from tab_answ where ") + CandidateFilter(kind) +
+                    QStringLiteral(" (f1 <> 1) order by E3"));
     return !candidates.isEmpty();
 }
 
