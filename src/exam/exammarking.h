@@ -27,7 +27,8 @@ int CountUnanswered(const QString& paperTable);
 // counts a new or changed answer in the statistics and the bank row, then writes the paper
 // row. True when the answer is not empty.
 bool RecordExamAnswer(db::Recordset& paper, const QString& answer);
-// Applies an answer to the question's row of the open candidate list (the bank).
+// Applies an answer to the question's bank row when the question is on the open candidate
+// list (a paper drawn in this visit).
 void UpdateBankAnswer(const QString& key, const QString& answer);
 
 // The score: points of the paper's type table for every answer equal to the correct one.
