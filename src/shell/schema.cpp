@@ -12,6 +12,10 @@ QString connectionValue(const QString& value)
     if (!value.contains(u';') && !value.contains(u'"')) return value;
     return u'"' + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
+// Rows of tab_answ whose visit answer holds something. Opening a practice set empties that answer
+// in every row; the data layer runs that statement as "... WHERE E2_1 IS NOT '' COLLATE BINARY",
+// and this index, whose WHERE is the same term, hands it just the rows to change.
+const char* const AnsweredIndex = "ix_answ_e2_1 ON tab_answ (A1) WHERE E2_1 IS NOT '' COLLATE BINARY";
 } // namespace
 
 QString connectionString(const QString& dataSource, const QString& password)
@@ -49,6 +53,7 @@ QStringList createStatements()
          "E2 TEXT(100), E2_1 TEXT(100), E3 SMALLINT, E4 SMALLINT, F1 SMALLINT, csbs TEXT(2), xx INTEGER, "
          "ecount INTEGER)";
     s << "CREATE INDEX ix_answ_a10 ON tab_answ (A10)";
+    s << QStringLiteral("CREATE INDEX ") + QLatin1String(AnsweredIndex);
     s << "CREATE TABLE tab_exer (A1 TEXT(20) NOT NULL PRIMARY KEY, A15 IMAGE, jx IMAGE)";
     s << "CREATE TABLE tab_title (A1 TEXT(16) NOT NULL PRIMARY KEY, A15 IMAGE)";
     for (int k = 1; k <= 5; ++k)
@@ -71,6 +76,16 @@ QStringList createStatements()
          "LeastMark INTEGER, ExamTime INTEGER)";
     s << "CREATE TABLE tab_sj (sjbs TEXT(50), cpbs TEXT(50))";
     return s;
+}
+
+bool addMissingIndexes(db::Connection& cn) noexcept
+{
+    try {
+        cn.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + QLatin1String(AnsweredIndex));
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 void createBankTables(db::Connection& cn)

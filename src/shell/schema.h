@@ -24,6 +24,10 @@ QString connectionString(const QString& dataSource, const QString& password);
 // update files are merged with "insert into T select * from T in '<file>'".
 QStringList createStatements();
 
+// Adds the indexes that banks made by earlier versions lack (one statement; the engine makes it
+// whole or not at all). False when the bank cannot take them: the program then works without.
+bool addMissingIndexes(db::Connection& cn) noexcept;
+
 // Column lists of tab_answ and the paper tables, in table order.
 QStringList answerColumns();
 

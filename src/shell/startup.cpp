@@ -8,6 +8,7 @@
 #include "platform/desktop/singleinstance.h"
 #include "platform/menu/movieplayer.h"
 #include "platform/system/clock.h"
+#include "schema.h"
 #include "start.h"
 #include "udlg.h"
 #include "uprogress.h"
@@ -104,6 +105,8 @@ bool CheckBank()
                 return false;
             }
         }
+        // A bank from an earlier version gets the indexes it lacks; without them it only runs slower.
+        schema::addMissingIndexes(DM1->ADOCn1);
         DailyBackup();
         return true;
     } catch (const std::exception& e) {

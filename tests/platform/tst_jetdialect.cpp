@@ -1,10 +1,69 @@
 // Jet functions and statement forms, evaluated by the engine.
 #include "platform/db/connection.h"
 #include "platform/db/jetdialect.h"
+#include "shell/schema.h"
 #include "support/tempbank.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+// Rows of a statement run on the engine as written, without the layer's translation.
+QStringList rawRows(sqlite3* db, const QString& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK)
+        qFatal("%s: %s", text.constData(), sqlite3_errmsg(db));
+    QStringList rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList cols;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            cols << (sqlite3_column_type(st, c) == SQLITE_NULL
+                         ? QStringLiteral("<null>")
+                         : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+        rows << cols.join(u'|');
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+// Rows of a Jet statement run through the layer.
+QStringList layerRows(db::Connection& cn, const QString& sql)
+{
+    sqlite3_stmt* st = cn.prepare(sql);
+    QStringList rows;
+    bool row = true;
+    for (cn.step(st, &row); row; cn.step(st, &row)) {
+        QStringList cols;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            cols << (sqlite3_column_type(st, c) == SQLITE_NULL
+                         ? QStringLiteral("<null>")
+                         : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+        rows << cols.join(u'|');
+    }
+    sqlite3_reset(st);
+    return rows;
+}
+
+QString translated(const QString& sql)
+{
+    return db::jet::translate(sql, [](const QString&) -> QString { return QStringLiteral("ext"); }).sql;
+}
+
+// The engine's plan for a Jet statement as the layer translates it.
+QString plan(db::Connection& cn, const QString& sql)
+{
+    QStringList lines;
+    for (const QString& row : rawRows(cn.handle(), QStringLiteral("explain query plan ") + translated(sql)))
+        lines << row.section(u'|', 3);
+    return lines.join(u'\n');
+}
+
+} // namespace
 
 class TestJetDialect : public QObject {
     Q_OBJECT
@@ -112,6 +171,149 @@ private slots:
             [](const QString&) -> QString { throw db::Error(QStringLiteral("must not attach")); });
         QCOMPARE(tr.sql, QStringLiteral("select 'Left(x) in ''y''' from t where a in ('p')"));
         QVERIFY(!tr.usesOtherFile);
+    }
+
+    // Left(col, n) = 'text' is given an index-friendly condition; every row must get the value
+    // that the bare function comparison gives it, NULL included, in a select list and as a
+    // WHERE clause that the index drives. BLOB values are not matched by LIKE in every build.
+    void leftComparisonKeepsItsResult_data()
+    {
+        QTest::addColumn<QString>("jet");
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<bool>("narrowed");
+        auto row = [](const char* name, const char* jet, const char* reference, bool narrowed = true) {
+            QTest::newRow(name) << QString::fromUtf8(jet) << QString::fromUtf8(reference) << narrowed;
+        };
+        row("exact length", "Left(A10,6) = '310101'", "jet_left(A10,6) = '310101'");
+        row("shorter code", "left(A10,2) = '31'", "jet_left(A10,2) = '31'");
+        row("text shorter than n", "LEFT(A10,6) = '3101'", "jet_left(A10,6) = '3101'");
+        row("text longer than n", "Left(A10,2) = '3101'", "jet_left(A10,2) = '3101'");
+        row("n of zero", "Left(A10,0) = '3'", "jet_left(A10,0) = '3'");
+        row("empty text", "Left(A10,0) = ''", "jet_left(A10,0) = ''", false);
+        row("empty text, n of two", "Left(A10,2) = ''", "jet_left(A10,2) = ''", false);
+        row("lower case", "Left(A10,2) = 'ab'", "jet_left(A10,2) = 'ab'");
+        row("upper case", "Left(A10,2) = 'AB'", "jet_left(A10,2) = 'AB'");
+        row("double quotes", "Left(A10,2) = \"Ab\"", "jet_left(A10,2) = 'Ab'");
+        row("percent", "Left(A10,2) = 'a%'", "jet_left(A10,2) = 'a%'");
+        row("underscore", "Left(A10,3) = 'a_c'", "jet_left(A10,3) = 'a_c'");
+        row("backslash", "Left(A10,3) = 'a\\c'", "jet_left(A10,3) = 'a\\c'");
+        row("quote", "Left(A10,3) = 'o''b'", "jet_left(A10,3) = 'o''b'");
+        row("chinese", "Left(A10,2) = '安全'", "jet_left(A10,2) = '安全'");
+        row("accented", "Left(A10,1) = 'É'", "jet_left(A10,1) = 'É'");
+        row("text first", "'31' = Left(A10,2)", "'31' = jet_left(A10,2)");
+        row("or terms", "(Left(A10,2) = '10' or Left(A10,2) = '11' or Left(A10,2) = '04')",
+            "(jet_left(A10,2) = '10' or jet_left(A10,2) = '11' or jet_left(A10,2) = '04')");
+        row("not", "not Left(A10,2) = '31'", "not jet_left(A10,2) = '31'");
+        row("and another term", "Left(A10,1) = '3' and n > 1", "jet_left(A10,1) = '3' and n > 1");
+        row("bracketed column", "Left([A10],2) = '31'", "jet_left(A10,2) = '31'");
+        // Operators that would take part of the comparison leave it as it is.
+        row("after between", "n between 0 and Left(A10,2) = '31'", "n between 0 and jet_left(A10,2) = '31'",
+            false);
+        row("before concatenation", "Left(A10,2) = '3' || '1'", "jet_left(A10,2) = '3' || '1'", false);
+        row("after is not", "n is not Left(A10,2) = '31'", "n is not jet_left(A10,2) = '31'", false);
+    }
+    void leftComparisonKeepsItsResult()
+    {
+        QFETCH(QString, jet);
+        QFETCH(QString, reference);
+        QFETCH(bool, narrowed);
+        QTemporaryDir dir;
+        db::Connection cn;
+        const QString path = dir.filePath(QStringLiteral("left.db"));
+        db::Connection::create(path, {});
+        cn.openFile(path, {});
+        cn.execute(
+            QStringLiteral("CREATE TABLE c (A1 INTEGER NOT NULL PRIMARY KEY, A10 TEXT(20), n INTEGER)"));
+        cn.allowZeroLength(QStringLiteral("c"), {QStringLiteral("A10")});
+        cn.execute(QStringLiteral("CREATE INDEX ix_c_a10 ON c (A10)"));
+        const QVariantList codes = {
+            QVariant(),           QString(""),         QString("3"),      QString("31"),  QString("310101"),
+            QString("310102"),    QString("3101019"),  QString("32"),     QString("10"),  QString("1101"),
+            QString("04"),        QString("AB0101"),   QString("ab0101"), QString("Ab"),  QString("aB%"),
+            QString("a%c"),       QString("abc"),      QString("a_c"),    QString("aXc"), QString("a\\c"),
+            QString("o'b"),       QString("安全生产"), QString("安"),     QString("éa"),  QString("Éa"),
+            QByteArray("310101"), QByteArray("31")};
+        for (int i = 0; i < codes.size(); ++i)
+            cn.execute(QStringLiteral("insert into c (A1, A10, n) values (:k, :c, :n)"),
+                       {{"k", i}, {"c", codes[i]}, {"n", i % 3}});
+
+        QCOMPARE(translated(jet).contains(QStringLiteral(" LIKE ")), narrowed);
+        const QString values = QStringLiteral("select A1, (%1) from c order by A1");
+        QCOMPARE(layerRows(cn, values.arg(jet)), rawRows(cn.handle(), values.arg(reference)));
+        const QString matches = QStringLiteral("select A1 from c where %1 order by A1");
+        const QStringList expected = rawRows(cn.handle(), matches.arg(reference));
+        QCOMPARE(layerRows(cn, matches.arg(jet)), expected);
+    }
+
+    // The statements that open a chapter's practice set and draw a paper's candidates find their
+    // rows through the chapter code index instead of reading the whole table.
+    void leftComparisonUsesTheIndex_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("practice") << QStringLiteral(
+            "select a1 ,A2,A10 from tab_answ where (left(A10,6) = '310101') and (E2 = '' or E2 is null) "
+            " and (f1<>1)  order by a13,a10,xx,a1");
+        QTest::newRow("paper candidates") << QStringLiteral(
+            "select * from tab_answ where (Left(A10,2) = '10' or Left(A10,2) = '11' or Left(A10,2) = '05' or "
+            "Left(A10,2) = '08' or Left(A10,2) = '07' or Left(A10,2) = '04') and (f1 <> 1) order by E3");
+    }
+    void leftComparisonUsesTheIndex()
+    {
+        QFETCH(QString, sql);
+        TempBank bank(TempBank::EmptyBank{});
+        db::Connection cn;
+        cn.open(bank.connectionString());
+        const QString p = plan(cn, sql);
+        QVERIFY2(p.contains(QStringLiteral("USING INDEX ix_answ_a10 (A10>? AND A10<?)")), qPrintable(p));
+        QVERIFY2(!p.contains(QStringLiteral("SCAN tab_answ")), qPrintable(p));
+    }
+
+    // Emptying one column in every row leaves the table as the plain statement would, NULLs
+    // included, whatever the column's collation; in the bank it visits only the rows that hold
+    // something, through the partial index.
+    void emptyingAColumn_data()
+    {
+        QTest::addColumn<QString>("collation");
+        QTest::newRow("nocase") << QStringLiteral("NOCASE");
+        QTest::newRow("binary") << QStringLiteral("BINARY");
+        QTest::newRow("rtrim") << QStringLiteral("RTRIM");
+    }
+    void emptyingAColumn()
+    {
+        QFETCH(QString, collation);
+        QTemporaryDir dir;
+        db::Connection cn;
+        const QString path = dir.filePath(QStringLiteral("e.db"));
+        db::Connection::create(path, {});
+        cn.openFile(path, {});
+        for (const char* table : {"plain", "layer"}) {
+            const QString create =
+                QStringLiteral("CREATE TABLE %1 (k INTEGER PRIMARY KEY, v TEXT COLLATE %2, "
+                               "w TEXT); INSERT INTO %1 (v, w) VALUES (NULL, 'p'), ('', 'q'), "
+                               "('A', 'r'), ('a', 's'), (' ', 't'), (x'41', 'u'), (0, 'v');")
+                    .arg(QLatin1String(table), collation);
+            QCOMPARE(sqlite3_exec(cn.handle(), create.toUtf8().constData(), nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        }
+        QCOMPARE(sqlite3_exec(cn.handle(), "update plain set v = ''", nullptr, nullptr, nullptr), SQLITE_OK);
+        QVERIFY(translated(QStringLiteral("Update layer set v= ''")).contains(QStringLiteral("WHERE")));
+        cn.execute(QStringLiteral("Update layer set v= ''"));
+        const QString all = QStringLiteral("select k, typeof(v), v, w from %1 order by k");
+        const QStringList expected = rawRows(cn.handle(), all.arg(QStringLiteral("plain")));
+        QCOMPARE(layerRows(cn, all.arg(QStringLiteral("layer"))), expected);
+    }
+
+    void emptyingVisitAnswersUsesTheIndex()
+    {
+        TempBank bank(TempBank::EmptyBank{});
+        db::Connection cn;
+        cn.open(bank.connectionString());
+        const QString p = plan(cn, QStringLiteral("Update tab_answ set E2_1= ''"));
+        QVERIFY2(p.contains(QStringLiteral("USING INDEX ix_answ_e2_1")), qPrintable(p));
+        // A condition, another value or a second column: the statement runs as written.
+        for (const char* sql : {"Update tab_answ set E2_1= '' where A1 = 'x'",
+                                "Update tab_answ set E2_1= 'A'", "Update tab_answ set E2_1= '', E2 = ''"})
+            QVERIFY(!translated(QString::fromLatin1(sql)).contains(QStringLiteral("IS NOT")));
     }
 
     void paperTableTypes()

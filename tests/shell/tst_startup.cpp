@@ -72,7 +72,8 @@ private slots:
         }
         QFile::remove(bank.path() + QStringLiteral("-wal"));
         QFile::remove(bank.path() + QStringLiteral("-shm"));
-        QFile::setPermissions(bank.path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QFile::setPermissions(bank.path(),
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         const auto immutable = [&](bool on) {
             return QProcess::execute(QStringLiteral("chattr"),
                                      {on ? QStringLiteral("+i") : QStringLiteral("-i"), bank.path()}) == 0;
@@ -90,8 +91,9 @@ private slots:
         ScriptedDialogs dialogs;
         QVERIFY(!StartProgram(nullptr, bank.folder()));
         QCOMPARE(dialogs.messages().size(), size_t(1));
-        QVERIFY2(dialogs.messages()[0].text.startsWith(QStringLiteral("题库文件是只读的，学习记录无法保存。")),
-                 qPrintable(dialogs.messages()[0].text));
+        QVERIFY2(
+            dialogs.messages()[0].text.startsWith(QStringLiteral("题库文件是只读的，学习记录无法保存。")),
+            qPrintable(dialogs.messages()[0].text));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
     }
@@ -127,6 +129,25 @@ private slots:
         // Closing the main window closes the connection.
         FrmStart->close();
         QVERIFY(!DM1->ADOCn1.isOpen());
+    }
+
+    // A bank made before the index that serves the emptying of visit answers gets it at start.
+    void startAddsTheMissingIndex()
+    {
+        TempBank bank(TempBank::EmptyBank{});
+        const QString count =
+            QStringLiteral("select count(*) from sqlite_master where type='index' and name='ix_answ_e2_1'");
+        {
+            db::Connection cn;
+            cn.open(bank.connectionString());
+            cn.execute(QStringLiteral("DROP INDEX ix_answ_e2_1"));
+            QCOMPARE(cn.scalar(count).toInt(), 0);
+        }
+        ScriptedDialogs dialogs;
+        FakeClock clock;
+        QVERIFY(StartProgram(nullptr, bank.folder()));
+        QVERIFY(dialogs.messages().empty());
+        QCOMPARE(DM1->ADOCn1.scalar(count).toInt(), 1);
     }
 
     void dailyLimit_data()

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -278,6 +279,180 @@ const char* jetFunction(const Token& t)
     return nullptr;
 }
 
+bool isText(const Token& t)
+{
+    return t.kind == Tok::String || t.kind == Tok::DString;
+}
+
+bool isPunct(const Token& t, char16_t c)
+{
+    return t.kind == Tok::Punct && t.text.size() == 1 && t.text[0] == c;
+}
+
+bool isName(const Token& t)
+{
+    return t.kind == Tok::Ident || t.kind == Tok::Bracket;
+}
+
+bool isOneOf(const Token& t, std::initializer_list<const char*> words)
+{
+    for (const char* w : words)
+        if (is(t, w)) return true;
+    return false;
+}
+
+// The tokens that count: no white space, comments or dropped tokens.
+std::vector<size_t> solidTokens(const std::vector<Token>& t)
+{
+    std::vector<size_t> s;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (!t[i].drop && t[i].kind != Tok::Space && t[i].kind != Tok::Comment) s.push_back(i);
+    return s;
+}
+
+// Whether an expression starting at solid token k is a whole operand of AND, OR or NOT: the token
+// before it cannot take part of it (as "x = ", "between ... and " or "is not " would).
+bool startsTerm(const std::vector<Token>& t, const std::vector<size_t>& s, size_t k)
+{
+    if (k == 0) return true;
+    const Token& before = t[s[k - 1]];
+    if (isPunct(before, u'(') || isPunct(before, u',') ||
+        isOneOf(before, {"where", "having", "on", "or", "when", "then", "else"}))
+        return true;
+    if (is(before, "not")) return startsTerm(t, s, k - 1);
+    if (!is(before, "and")) return false;
+    // The "and" of "x between a and b" belongs to the between.
+    int depth = 0;
+    for (size_t i = k - 1; i-- > 0;) {
+        const Token& x = t[s[i]];
+        if (isPunct(x, u')')) {
+            ++depth;
+        } else if (isPunct(x, u'(')) {
+            if (depth == 0) return true;
+            --depth;
+        } else if (depth == 0) {
+            if (is(x, "between")) return false;
+            if (isOneOf(x, {"and", "or", "where", "having", "on", "when", "then", "else", "select"}))
+                return true;
+        }
+    }
+    return true;
+}
+
+// Whether an expression ending at solid token k is a whole operand: nothing after it binds tighter.
+bool endsTerm(const std::vector<Token>& t, const std::vector<size_t>& s, size_t k)
+{
+    if (k + 1 >= s.size()) return true;
+    const Token& after = t[s[k + 1]];
+    return isPunct(after, u')') || isPunct(after, u',') || isPunct(after, u';') ||
+           isOneOf(after, {"and", "or", "order", "group", "having", "limit", "union", "except", "intersect",
+                           "then", "else", "end"});
+}
+
+// Solid tokens of a column reference at k (name, or qualifier.name); 0 when there is none.
+size_t columnAt(const std::vector<Token>& t, const std::vector<size_t>& s, size_t k)
+{
+    if (k >= s.size() || !isName(t[s[k]])) return 0;
+    if (k + 2 < s.size() && isPunct(t[s[k + 1]], u'.') && isName(t[s[k + 2]])) return 3;
+    return 1;
+}
+
+// The Left call "jet_left ( column , digits )" starting at solid token k: its length in solid
+// tokens (0 when it is something else) and the column reference's text.
+size_t leftCallAt(const std::vector<Token>& t, const std::vector<size_t>& s, size_t k, QString* column)
+{
+    if (k + 1 >= s.size() || t[s[k]].kind != Tok::Ident || t[s[k]].text != u"jet_left" ||
+        !isPunct(t[s[k + 1]], u'('))
+        return 0;
+    const size_t c = columnAt(t, s, k + 2);
+    const size_t comma = k + 2 + c;
+    if (c == 0 || comma + 2 >= s.size() || !isPunct(t[s[comma]], u',') ||
+        t[s[comma + 1]].kind != Tok::Number || !isPunct(t[s[comma + 2]], u')'))
+        return 0;
+    for (QChar d : t[s[comma + 1]].text)
+        if (!d.isDigit() || d.unicode() > 0x7f) return 0;
+    column->clear();
+    for (size_t i = s[k + 2]; i <= s[comma - 1]; ++i)
+        *column += t[i].text;
+    return comma + 3 - k;
+}
+
+// Left(col, n) = 'text' (in either order) becomes
+//   ((<it> AND col LIKE 'text%') OR (<it> AND col >= x'text' AND col < x'texu'))
+// which an index on col serves: LIKE on a text-affinity column gives SQLite a prefix range, and
+// the second branch is the range of BLOB values that begin with the text's bytes (BLOBs sort
+// after all text, whatever the collation, and LIKE may not match them). The result is the
+// original's for every row, NULL included: Left's result is a prefix of the value as text, so
+// where the comparison holds, the value is text, number or BLOB beginning with those bytes and
+// one branch's added condition holds as well; elsewhere the comparison alone decides, with its
+// exact, case-sensitive meaning. The BLOB bounds are marked unlikely so that the planner does
+// not count them as wide ranges (several Left tests joined by OR would then read the table).
+// A count of plain digits is required so that a row the narrowing skips cannot hide an error
+// from Left.
+void narrowLeftComparisons(std::vector<Token>& t)
+{
+    const std::vector<size_t> s = solidTokens(t);
+    for (size_t k = 0; k < s.size(); ++k) {
+        QString column;
+        size_t first = k, last = 0, literal = 0;
+        if (const size_t call = leftCallAt(t, s, k, &column);
+            call && k + call + 1 < s.size() && isPunct(t[s[k + call]], u'=') && isText(t[s[k + call + 1]])) {
+            last = k + call + 1;
+            literal = last;
+        } else if (isText(t[s[k]]) && k + 2 < s.size() && isPunct(t[s[k + 1]], u'=')) {
+            const size_t call2 = leftCallAt(t, s, k + 2, &column);
+            if (!call2) continue;
+            last = k + 2 + call2 - 1;
+            literal = k;
+        } else {
+            continue;
+        }
+        const QString text = unquote(t[s[literal]]);
+        if (text.isEmpty() || !startsTerm(t, s, first) || !endsTerm(t, s, last)) continue;
+
+        QString pattern;
+        bool escaped = false;
+        for (QChar c : text) {
+            if (c == u'%' || c == u'_' || c == u'\\') {
+                pattern += u'\\';
+                escaped = true;
+            }
+            pattern += c;
+        }
+        pattern += u'%';
+        QString test;
+        for (size_t i = s[first]; i <= s[last]; ++i)
+            test += t[i].text;
+        const QString like = column + QStringLiteral(" LIKE ") + sqlString(pattern) +
+                             (escaped ? QStringLiteral(" ESCAPE '\\'") : QString());
+        // The last byte of UTF-8 text is below 0xC0, so it can be raised by one.
+        QByteArray bytes = text.toUtf8();
+        const QString low = QString::fromLatin1(bytes.toHex());
+        bytes.back() = char(quint8(bytes.back()) + 1);
+        const QString blobs =
+            QStringLiteral("likelihood(%1 >= x'%2', 0.0001) AND likelihood(%1 < x'%3', 0.0001)")
+                .arg(column, low, QString::fromLatin1(bytes.toHex()));
+        t[s[first]].text = QStringLiteral("((%1 AND %2) OR (%1 AND %3))").arg(test, like, blobs);
+        for (size_t i = s[first] + 1; i <= s[last]; ++i)
+            t[i].drop = true;
+        k = last;
+    }
+}
+
+// "update T set col = ''" without a condition touches only the rows that hold something else:
+// rows already holding '' would be written unchanged. COLLATE BINARY makes '' the only value
+// skipped, whatever the column's collation; NULL IS NOT '' holds, so NULLs still become ''.
+// A partial index with the same WHERE (see the bank's schema) lets SQLite visit just those rows.
+void skipRowsAlreadyEmpty(std::vector<Token>& t)
+{
+    const std::vector<size_t> s = solidTokens(t);
+    const size_t n = s.size() >= 7 && isPunct(t[s.back()], u';') ? s.size() - 1 : s.size();
+    if (n != 6 || !is(t[s[0]], "update") || !isName(t[s[1]]) || !is(t[s[2]], "set") || !isName(t[s[3]]) ||
+        !isPunct(t[s[4]], u'=') || !isText(t[s[5]]) || !unquote(t[s[5]]).isEmpty())
+        return;
+    t[s[5]].text = QStringLiteral("'' WHERE %1 IS NOT '' COLLATE BINARY").arg(t[s[3]].text);
+}
+
 } // namespace
 
 QString quoteIdent(const QString& name)
@@ -350,6 +525,8 @@ Translation translate(const QString& sql, const AttachFn& attach)
             break;
         }
     }
+    narrowLeftComparisons(t);
+    skipRowsAlreadyEmpty(t);
     for (const Token& tok : t)
         if (!tok.drop) tr.sql += tok.text;
     return tr;

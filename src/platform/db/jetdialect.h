@@ -28,6 +28,8 @@ using AttachFn = std::function<QString(const QString& path)>;
 // "<table> in '<file>'", #date# literals, "..." string literals, and Jet column types in
 // CREATE TABLE (TEXT(n), MEMO, SMALLINT, INTEGER, LONG, DATETIME, IMAGE, DOUBLE ...).
 // Text columns compare without regard to case. Throws Error on an unterminated literal.
+// Two forms are rewritten to run faster with the same result: Left(col, n) = 'text' gains a
+// condition that an index on col serves, and "update T set col = ''" skips rows already ''.
 Translation translate(const QString& sql, const AttachFn& attach);
 
 // Registers jet_left, jet_right, jet_mid, jet_len and jet_cint on a connection.
