@@ -105,10 +105,11 @@ void writeQuestions(db::Connection& cn, const Bank& bank, RtfWriter& rtf)
     Inserter answ(cn,
                   "insert into tab_answ (A1, A2, A2_1, K3, K4, K5, K6, K7, K8, K9, K10, K11, K12, A10, A13, "
                   "A14, E1, E2, E2_1, E3, E4, F1, csbs, xx, ecount) values (:a1, :a2, :a21, :k3, :k4, :k5, "
-                  ":k6, :k7, :k8, :k9, :k10, :k11, :k12, :a10, :a13, null, null, null, null, 0, 0, 0, null, "
+                  ":k6, :k7, :k8, :k9, :k10, :k11, :k12, :a10, :a13, null, null, null, '', 0, 0, 0, null, "
                   ":xx, 0)",
                   names);
     Inserter exer(cn, "insert into tab_exer (A1, A15, jx) values (:a1, :a15, :jx)", {"a1", "a15", "jx"});
+    // E2_1 (the answer of the current visit) starts empty, as a visit leaves it.
     for (const Question& q : bank.questions) {
         // Unused and empty article links stay null; the list fills K3 upward.
         auto k = [&q](int i) { return i < q.links.size() ? textOrNull(q.links[i]) : QVariant(); };

@@ -170,8 +170,8 @@ public:
             auto k = [&q](int i) { return i < q.links.size() ? QVariant(q.links[i]) : QVariant(); };
             cn.execute(
                 QStringLiteral("insert into tab_answ (A1, A2, A2_1, K3, K4, K5, K6, K7, K8, K9, K10, K11, "
-                               "K12, A10, A13, E3, E4, F1, xx, ecount) values (:a1, :a2, :a21, :k3, "
-                               ":k4, null, null, null, null, null, null, null, null, :a10, :a13, 0, 0, "
+                               "K12, A10, A13, E2_1, E3, E4, F1, xx, ecount) values (:a1, :a2, :a21, :k3, "
+                               ":k4, null, null, null, null, null, null, null, null, :a10, :a13, '', 0, 0, "
                                "0, :xx, 0)"),
                 {{"a1", q.key},
                  {"a2", q.answer},
