@@ -60,7 +60,9 @@ struct Raw {
     Raw()
     {
         sqlite3_open_v2(g_bank.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA busy_timeout=5000;",
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA busy_timeout=5000; "
+                     "PRAGMA cache_size=-16384;",
                      nullptr, nullptr, nullptr);
     }
     ~Raw() { sqlite3_close_v2(db); }

@@ -236,9 +236,11 @@ void Connection::configure()
     jet::registerFunctions(db_);
     // Reading the journal mode is the first read of the file: a file that is not a
     // database fails here.
+    // A 16 MB page cache (the engine's default is 2 MB): a paper drawn from a large bank reads its
+    // candidates through the chapter index and would otherwise fetch the same pages again and again.
     char* err = nullptr;
-    if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, &err) !=
-        SQLITE_OK) {
+    if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-16384;",
+                     nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : engineMessage(db_);
         sqlite3_free(err);
         throw Error(msg);
