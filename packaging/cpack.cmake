@@ -33,6 +33,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qml6-module-qtquick, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, timgm6mb-soundfont, fonts-wqy-microhei")
-# Pages and help open in the desktop's programs when it has them.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# Pages and help open in the desktop's programs when it has them; Qt's translations put its
+# file dialogs into Chinese.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 include(CPack)

@@ -19,7 +19,10 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
+#include <QTranslator>
 
 void ApplyLook(const QString& programFolder)
 {
@@ -28,6 +31,18 @@ void ApplyLook(const QString& programFolder)
         QFontDatabase::addApplicationFont(fonts.filePath(f));
     QFile qss(QStringLiteral(":/ui/prepdesk.qss"));
     if (qss.open(QIODevice::ReadOnly)) qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+}
+
+void InstallQtTranslations()
+{
+    // Qt's own windows (the file dialogs, their buttons and columns) speak the program's language
+    // when the system has Qt's Chinese translations.
+    static QTranslator* qt = nullptr;
+    if (qt) return;
+    qt = new QTranslator(qApp);
+    if (qt->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
 }
 
 namespace {
@@ -122,6 +137,7 @@ bool StartProgram(desktop::SingleInstance* single, const QString& programFolder)
     // Ties the windows to the installed menu entry, whose icon the desktop then shows.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.prepdesk.Prepdesk"));
     HandMessageIcons();
+    InstallQtTranslations();
     if (single && single->activateRunningInstance()) return false;
     menu::chooseRenderer();
     if (!menu::isMovieRuntimeInstalled()) {

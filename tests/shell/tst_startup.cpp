@@ -11,9 +11,14 @@
 #include "support/fakes.h"
 #include "support/tempbank.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +33,24 @@ class TestStartup : public QObject {
 private slots:
     void init() { ResetGlobals(); }
     void cleanup() { StopProgram(); }
+
+    // Qt's file dialog speaks Chinese once the program has started (where the system has Qt's
+    // translations; scripts/install-deps installs them).
+    void qtWindowsInChinese()
+    {
+        if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                               QStringLiteral("/qtbase_zh_CN.qm")))
+            QSKIP("Qt's Chinese translations are not installed");
+        TempBank bank;
+        ScriptedDialogs dialogs;
+        QVERIFY(StartProgram(nullptr, bank.folder()));
+        QFileDialog d(nullptr, QString(), QString(), QStringLiteral("升级文件(*.mdb)"));
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setOption(QFileDialog::DontUseNativeDialog);
+        const auto* save = d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
+        QVERIFY(save);
+        QCOMPARE(save->text(), QStringLiteral("保存(&S)"));
+    }
 
     void unreachableBank_data()
     {
