@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMap>
+#include <QSplitter>
 
 namespace desktop {
 
@@ -99,10 +100,16 @@ QString askForFile(QWidget* parent, const FileRequest& r)
 {
     Depth open;
     if (fileHandler()) return fileHandler()(r);
+    QFileDialog d(parent, r.title, r.directory, r.filter);
+    d.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The overwrite question is asked below, in the program's words.
-    return r.save ? QFileDialog::getSaveFileName(parent, r.title, r.directory, r.filter, nullptr,
-                                                 QFileDialog::DontConfirmOverwrite)
-                  : QFileDialog::getOpenFileName(parent, r.title, r.directory, r.filter);
+    d.setOption(QFileDialog::DontConfirmOverwrite);
+    // Qt's own dialog (where the desktop offers none): a side bar wide enough for its place
+    // names, which in Chinese are otherwise cut short.
+    if (auto* split = d.findChild<QSplitter*>(QStringLiteral("splitter"))) split->setSizes({150, 600});
+    d.resize(d.sizeHint().expandedTo(QSize(720, 440)));
+    return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
 }
 } // namespace
 
