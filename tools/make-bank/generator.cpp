@@ -11,6 +11,7 @@
 // - the practice-only types 31, 21, 71, 72, 73 and 74: one or two of each in the bank.
 // The full law catalogue is kept; its counts cover the questions kept.
 #include "bank.h"
+#include "chinese.h"
 #include "content.h"
 #include "forms.h"
 
@@ -60,21 +61,6 @@ int smallCap(const QString& part, int type)
 [[noreturn]] void fail(const QString& message)
 {
     throw std::runtime_error(message.toStdString());
-}
-
-QString chineseNumber(int n)
-{
-    static const QString digits = QStringLiteral("零一二三四五六七八九");
-    if (n <= 0 || n >= 1000) fail(QStringLiteral("article number out of range: %1").arg(n));
-    QString out;
-    const int hundreds = n / 100, tens = n / 10 % 10, units = n % 10;
-    if (hundreds) out += digits[hundreds] + QStringLiteral("百");
-    if (tens)
-        out += (tens == 1 && !hundreds ? QString() : QString(digits[tens])) + QStringLiteral("十");
-    else if (hundreds && units)
-        out += digits[0];
-    if (units) out += digits[units];
-    return out;
 }
 
 class Builder {

@@ -1,5 +1,6 @@
 #include "update.h"
 
+#include "../make-bank/chinese.h"
 #include "../make-bank/rng.h"
 #include "../make-bank/rtf.h"
 
@@ -18,6 +19,8 @@
 #include <vector>
 
 namespace makeupdate {
+
+using makebank::chineseNumber;
 
 namespace {
 
@@ -45,20 +48,6 @@ const char* const Acts[] = {"建立健全相应的管理制度并督促落实",
                             "对发现的问题立即整改",
                             "向负有安全生产监督管理职责的部门报告"};
 const char* const Periods[] = {"三个月", "六个月", "一年", "两年", "三年"};
-
-QString chineseNumber(int n)
-{
-    static const QString digits = QStringLiteral("零一二三四五六七八九");
-    QString out;
-    const int hundreds = n / 100, tens = n / 10 % 10, units = n % 10;
-    if (hundreds) out += digits[hundreds] + QStringLiteral("百");
-    if (tens)
-        out += (tens == 1 && !hundreds ? QString() : QString(digits[tens])) + QStringLiteral("十");
-    else if (hundreds && units)
-        out += digits[0];
-    if (units) out += digits[units];
-    return out;
-}
 
 QString u(const char* s)
 {
