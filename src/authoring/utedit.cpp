@@ -6,6 +6,7 @@
 #include "platform/desktop/window.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtfwriter.h"
+#include "shell/bankfigures.h"
 #include "shell/common.h"
 #include "shell/dm.h"
 #include "shell/windowkit.h"
@@ -14,7 +15,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QSet>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -24,15 +24,6 @@ TfrmTedit* frmTedit = nullptr;
 namespace {
 
 const QStringList LinkColumns = {"k3", "k4", "k5", "k6", "k7", "k8", "k9", "k10", "k11", "k12"};
-
-// ":p in (Left(k3,n),...,Left(k12,n))", or the columns themselves for whole codes.
-QString anyLinkIs(int prefix)
-{
-    QStringList terms;
-    for (const QString& k : LinkColumns)
-        terms << (prefix > 0 ? QStringLiteral("Left(%1,%2)").arg(k).arg(prefix) : k);
-    return QStringLiteral(":p in (") + terms.join(u',') + u')';
-}
 
 } // namespace
 
@@ -167,29 +158,6 @@ bool TfrmTedit::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmTedit::RecountArticles(const QStringList& codes)
-{
-    QSet<QString> articles, keyPoints, laws;
-    for (const QString& c : codes) {
-        if (c.isEmpty()) continue;
-        articles.insert(c);
-        keyPoints.insert(c.left(6));
-        laws.insert(c.left(2));
-    }
-    db::Connection& cn = DM1->ADOCn1;
-    const auto recount = [&](const QString& table, const QString& key, const QSet<QString>& ids, int prefix) {
-        const QString count = QStringLiteral("select count(*) from tab_answ where ") + anyLinkIs(prefix);
-        for (const QString& id : ids) {
-            const QVariant n = cn.scalar(count, {{QStringLiteral("p"), id}});
-            cn.execute(QStringLiteral("update %1 set q=:n where %2=:p").arg(table, key),
-                       {{QStringLiteral("n"), n}, {QStringLiteral("p"), id}});
-        }
-    };
-    recount(QStringLiteral("tab_rule"), QStringLiteral("ftid"), articles, 0);
-    recount(QStringLiteral("tab_fgmc"), QStringLiteral("id"), keyPoints, 6);
-    recount(QStringLiteral("tab_fgmc"), QStringLiteral("id"), laws, 2);
-}
-
 bool TfrmTedit::SpeedButton4Click()
 {
     if (PaperKind == 0) PaperKind = 1;
@@ -237,7 +205,7 @@ bool TfrmTedit::SpeedButton4Click()
             stem.post();
         }
         // Every article linked before or after the edit, with its key point and law.
-        RecountArticles(before + after);
+        RecountLawRows(DM1->ADOCn1, before + after);
         saving.commit();
     } catch (const std::exception&) {
         // Nothing was stored: every row shows the bank again, the editors keep the learner's text.

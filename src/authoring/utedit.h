@@ -32,10 +32,6 @@ public:
     // nothing could be saved.
     bool SpeedButton4Click();
 
-    // Recounts q of the articles and of their key points and laws: the questions holding a
-    // code in K3..K12.
-    static void RecountArticles(const QStringList& codes);
-
 protected:
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
