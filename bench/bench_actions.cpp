@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "sqlitefloor.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -54,39 +56,6 @@ public:
 private:
     sqlite3* db_;
 };
-
-struct Raw {
-    sqlite3* db = nullptr;
-    Raw()
-    {
-        sqlite3_open_v2(g_bank.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA busy_timeout=5000; "
-                     "PRAGMA cache_size=-16384;",
-                     nullptr, nullptr, nullptr);
-    }
-    ~Raw() { sqlite3_close_v2(db); }
-    void exec(const char* sql) const
-    {
-        char* err = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            std::fprintf(stderr, "floor: %s\n  in %s\n", err ? err : "?", sql);
-            sqlite3_free(err);
-        }
-    }
-};
-
-// Reads every value of every row, as a client cursor must.
-int64_t stepAll(sqlite3_stmt* st)
-{
-    int64_t sum = 0;
-    const int n = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < n; ++c)
-            sum += sqlite3_column_bytes(st, c) + sqlite3_column_type(st, c);
-    sqlite3_reset(st);
-    return sum;
-}
 
 // The learner answered this many questions since the last practice set was opened.
 constexpr int AnsweredBetween = 20;
@@ -124,7 +93,7 @@ void OpenPractice_Program(benchmark::State& state)
 
 void OpenPractice_Floor(benchmark::State& state)
 {
-    Raw raw;
+    RawBank raw(g_bank);
     sqlite3_stmt* empty = nullptr;
     sqlite3_stmt* list = nullptr;
     // The ideal program empties only the answers it knows it gave and reads the chapter's rows
@@ -178,7 +147,7 @@ void RecordAnswer_Program(benchmark::State& state)
 
 void RecordAnswer_Floor(benchmark::State& state)
 {
-    Raw raw;
+    RawBank raw(g_bank);
     std::vector<QByteArray> keys;
     {
         sqlite3_stmt* st = nullptr;
@@ -248,7 +217,7 @@ void MakePaper_Program(benchmark::State& state)
 
 void MakePaper_Floor(benchmark::State& state)
 {
-    Raw raw;
+    RawBank raw(g_bank);
     QByteArray sql = "begin immediate; insert into tab_cj (A1, A3, A3_1, D1) values ('tab_exam99', 'x', 99, "
                      "date('now')); " +
                      PaperTableDdl(QStringLiteral("tab_exam99")).toUtf8() + ";";

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "sqlitefloor.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -20,50 +22,11 @@ namespace {
 
 QString g_bank;
 
-struct Raw {
-    sqlite3* db = nullptr;
-    Raw()
-    {
-        sqlite3_open_v2(g_bank.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-    }
-    ~Raw() { sqlite3_close_v2(db); }
-};
-
 std::unique_ptr<db::Connection> openBank()
 {
     auto cn = std::make_unique<db::Connection>();
     cn->open(schema::connectionString(g_bank, QString::fromLatin1(schema::BankPassword)));
     return cn;
-}
-
-// Reads every value of every row, as a client cursor must.
-int64_t stepAll(sqlite3_stmt* st)
-{
-    int64_t sum = 0;
-    const int n = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                sum += sqlite3_column_int64(st, c);
-                break;
-            case SQLITE_FLOAT:
-                sum += int64_t(sqlite3_column_double(st, c));
-                break;
-            case SQLITE_TEXT:
-                sum += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) != nullptr);
-                break;
-            case SQLITE_BLOB:
-                sum += sqlite3_column_bytes(st, c) + (sqlite3_column_blob(st, c) != nullptr);
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    sqlite3_reset(st);
-    return sum;
 }
 
 void OpenAnswers_Recordset(benchmark::State& state)
@@ -78,7 +41,7 @@ void OpenAnswers_Recordset(benchmark::State& state)
 
 void OpenAnswers_SqliteFloor(benchmark::State& state)
 {
-    Raw raw;
+    RawBank raw(g_bank);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(raw.db, "select * from tab_answ", -1, &st, nullptr);
     for (auto _ : state)
@@ -103,7 +66,7 @@ void Filter_Recordset(benchmark::State& state)
 
 void Filter_SqliteFloor(benchmark::State& state)
 {
-    Raw raw;
+    RawBank raw(g_bank);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(raw.db, "select * from tab_answ where A13=61 and a10 like '3%' and f1<>1", -1, &st,
                        nullptr);
@@ -123,7 +86,7 @@ void EmptyVisitAnswers_Connection(benchmark::State& state)
 
 void EmptyVisitAnswers_SqliteFloor(benchmark::State& state)
 {
-    Raw raw;
+    RawBank raw(g_bank);
     for (auto _ : state)
         sqlite3_exec(raw.db, "Update tab_answ set E2_1= ''", nullptr, nullptr, nullptr);
 }
@@ -138,7 +101,7 @@ const QString PracticeSql = QStringLiteral(
 
 QString practiceChapter()
 {
-    Raw raw;
+    RawBank raw(g_bank);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(raw.db, "select A10 from tab_answ group by A10 order by abs(count(*) - 884) limit 1",
                        -1, &st, nullptr);
@@ -164,7 +127,7 @@ void OpenPractice_Recordset(benchmark::State& state)
 
 void OpenPractice_SqliteFloor(benchmark::State& state)
 {
-    Raw raw;
+    RawBank raw(g_bank);
     sqlite3_exec(raw.db, "CREATE INDEX IF NOT EXISTS ix_floor_e2_1 ON tab_answ (A1) WHERE E2_1 IS NOT ''",
                  nullptr, nullptr, nullptr);
     const QByteArray code = practiceChapter().toUtf8();
@@ -200,7 +163,7 @@ void EditPost_Recordset(benchmark::State& state)
 
 void EditPost_SqliteFloor(benchmark::State& state)
 {
-    Raw raw;
+    RawBank raw(g_bank);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(raw.db, "update tab_answ set E2_1 = ? where rowid = ?", -1, &st, nullptr);
     const int64_t rows = [&] {
