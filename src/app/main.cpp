@@ -31,6 +31,7 @@ public:
 int main(int argc, char* argv[])
 {
     PrepdeskApplication app(argc, argv);
+    GuardFreshWindows();
     desktop::SingleInstance single(QStringLiteral("Orvanta"));
     if (!StartProgram(&single)) return 0;
     const int rc = app.exec();

@@ -87,7 +87,14 @@ void TfrmAnswFagui::FormShow()
         ui->ListBox1->setCurrentRow(0);
         ADOQuery1.first();
     }
-    desktop::centreOnScreen(this);
+    if (over_ && over_->isVisible()) {
+        QRect r = frameGeometry();
+        r.moveCenter(over_->frameGeometry().center());
+        move(r.topLeft());
+        desktop::keepOnScreen(this);
+    } else {
+        desktop::centreOnScreen(this);
+    }
 }
 
 void TfrmAnswFagui::ListBox1Click()
@@ -136,5 +143,8 @@ void ShowQuestionLaws(QWidget* opener, const QString& questionId)
         frmAnswFagui = view.get();
         if (!view->LoadQuestionLaws(questionId)) return;
     }
-    ExecFrom(opener, *view);
+    // A view of the question beside it: it sits over its opener, which stays in sight (and
+    // whose timers wait meanwhile), rather than replacing it.
+    view->placeOver(opener);
+    ExecFrom(nullptr, *view);
 }

@@ -5,6 +5,7 @@
 #include "platform/db/table.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
@@ -33,6 +34,8 @@ public:
 
     void FormShow();
     void ListBox1Click();
+    // The window the view explains: the view is shown centred over it.
+    void placeOver(QWidget* opener) { over_ = opener; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -40,10 +43,12 @@ protected:
 private:
     void ArrangeForScreen();
     void showKeyPoint(const QString& keyPointId);
+    QPointer<QWidget> over_;
 };
 
 extern TfrmAnswFagui* frmAnswFagui;
 
 // Opens the view for a question from the window on screen (practice or exam review): the
-// window steps aside while the view is open. Nothing opens for a question without articles.
+// view sits over that window, which stays in sight, and the window's timers wait meanwhile. Nothing opens for
+// a question without articles.
 void ShowQuestionLaws(QWidget* opener, const QString& questionId);

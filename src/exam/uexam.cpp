@@ -623,6 +623,12 @@ void TFrmExam::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
+void TFrmExam::reject()
+{
+    // Only while 关闭 could be pressed; the question it asks decides whether the window closes.
+    if (!closed_ && ui->epEfTrBtn7->isEnabled() && ui->epEfTrBtn7->isVisible()) ui->epEfTrBtn7->click();
+}
+
 void TFrmExam::done(int r)
 {
     if (!closed_) {

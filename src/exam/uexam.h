@@ -79,7 +79,8 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
-    void reject() override {} // the window closes only through its own buttons
+    // Escape and the desktop's close do what 关闭 does (the hand-in question while taking).
+    void reject() override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:

@@ -486,6 +486,7 @@ void TFrmLxxt::NextGroup()
 
 void TFrmLxxt::QuestionTimerTick()
 {
+    if (isMinimized()) return; // nobody is answering
     if (ui->Gauge->value() < 100) {
         ui->Gauge->setValue(ui->Gauge->value() + 1);
         return;
@@ -505,7 +506,21 @@ void TFrmLxxt::QuestionTimerTick()
 
 void TFrmLxxt::UpdateClock()
 {
-    ui->LbClock->setText(ClockText((platform::steadyMs() - clockStart_) / 1000));
+    const qint64 now = minimisedAt_ ? minimisedAt_ : platform::steadyMs();
+    ui->LbClock->setText(ClockText((now - clockStart_) / 1000));
+}
+
+void TFrmLxxt::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange) return;
+    // The study time counts only while the window is on screen.
+    if (isMinimized()) {
+        if (!minimisedAt_) minimisedAt_ = platform::steadyMs();
+    } else if (minimisedAt_) {
+        clockStart_ += platform::steadyMs() - minimisedAt_;
+        minimisedAt_ = 0;
+    }
 }
 
 void TFrmLxxt::NotesClick()

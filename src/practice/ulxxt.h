@@ -90,6 +90,8 @@ protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // Minimised, the window's clock and answer timer wait.
+    void changeEvent(QEvent* e) override;
 
 private:
     void ArrangeForScreen();
@@ -140,6 +142,7 @@ private:
     QTimer* questionTimer_;
     QTimer* clockTimer_;
     qint64 clockStart_ = 0;
+    qint64 minimisedAt_ = 0; // steady time at which the window was minimised, 0 when it is not
     bool shown_ = false;
     bool closed_ = false;
     bool timeUp_ = false;

@@ -142,7 +142,10 @@ void TFrmStart::LoadTypeTimes()
 
 int ExecMenuWindow(QDialog& window)
 {
-    return desktop::execModal(window);
+    const int result = desktop::execModal(window);
+    // Closed while the program was minimised: the start page comes back in sight.
+    desktop::restoreAll();
+    return result;
 }
 
 void TFrmStart::ShockwaveFlash1FSCommand(const QString& command, const QString& args)
@@ -233,7 +236,7 @@ void TFrmStart::QuitCheck()
         PlanCheck();
         checked = true;
     })();
-    if (!checked) close();
+    if (!checked) CloseProgram();
 }
 
 void TFrmStart::PlanCheck()
@@ -266,12 +269,18 @@ void TFrmStart::PlanCheck()
         if (desktop::messageBox(this, QMessageBox::Question, QStringLiteral("提示"),
                                 QStringLiteral("还未完成今日学习计划，要退出吗？"),
                                 QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok)
-            close();
+            CloseProgram();
         return;
     }
     desktop::messageBox(this, QMessageBox::Information, QStringLiteral("提示"),
                         have == want ? QStringLiteral("恭喜完成今日学习计划！")
                                      : QStringLiteral("超额完成学习计划，要注意休息呦！"));
+    CloseProgram();
+}
+
+void TFrmStart::CloseProgram()
+{
+    closing_ = true;
     close();
 }
 
@@ -294,6 +303,15 @@ bool TFrmStart::FormCloseQuery()
 
 void TFrmStart::closeEvent(QCloseEvent* e)
 {
+    // The desktop's own close (its close button, Alt+F4) asks what 退出程序 asks; the answer
+    // then closes the window for good. The question runs once this close has been refused,
+    // since a window cannot be closed again from inside its own close.
+    if (!closing_ && !ProgramEnding()) {
+        e->ignore();
+        QMetaObject::invokeMethod(
+            this, [this] { QuitCheck(); }, Qt::QueuedConnection);
+        return;
+    }
     if (FormCloseQuery())
         e->accept();
     else

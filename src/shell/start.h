@@ -44,7 +44,10 @@ protected:
 private:
     // The plan check itself; failures propagate.
     void PlanCheck();
+    // Closes the main window for good, which ends the program.
+    void CloseProgram();
     bool shown_ = false;
+    bool closing_ = false;
 };
 
 extern TFrmStart* FrmStart;

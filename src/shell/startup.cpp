@@ -6,6 +6,7 @@
 #include "dm.h"
 #include "platform/desktop/modal.h"
 #include "platform/desktop/singleinstance.h"
+#include "platform/desktop/window.h"
 #include "platform/menu/movieplayer.h"
 #include "platform/system/clock.h"
 #include "schema.h"
@@ -33,8 +34,11 @@ void ApplyLook(const QString& programFolder)
     if (qss.open(QIODevice::ReadOnly)) qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
 }
 
-void InstallQtTranslations()
+void UseChineseLocale()
 {
+    // The interface is Chinese whatever the system's locale: dates, month and day names of the
+    // date pickers and calendars follow the default locale.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // Qt's own windows (the file dialogs, their buttons and columns) speak the program's language
     // when the system has Qt's Chinese translations.
     static QTranslator* qt = nullptr;
@@ -137,7 +141,7 @@ bool StartProgram(desktop::SingleInstance* single, const QString& programFolder)
     // Ties the windows to the installed menu entry, whose icon the desktop then shows.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.prepdesk.Prepdesk"));
     HandMessageIcons();
-    InstallQtTranslations();
+    UseChineseLocale();
     if (single && single->activateRunningInstance()) return false;
     menu::chooseRenderer();
     if (!menu::isMovieRuntimeInstalled()) {
@@ -171,6 +175,7 @@ bool StartProgram(desktop::SingleInstance* single, const QString& programFolder)
     FrmStart = new TFrmStart;
     FrmProgress = new TFrmProgress;
     FrmDlg = new TFrmDlg;
+    desktop::restoreTogether();
     if (single)
         QObject::connect(single, &desktop::SingleInstance::activationRequested, FrmStart,
                          [] { desktop::bringToFront(FrmStart); });

@@ -10,8 +10,9 @@ class SingleInstance;
 // Applies the program's style sheet and bundled CJK font.
 void ApplyLook(const QString& programFolder);
 
-// Loads Qt's Chinese translations for its own windows (file dialogs), once, when installed.
-void InstallQtTranslations();
+// Makes Chinese the default locale and loads Qt's Chinese translations for its own windows (file
+// dialogs), once, when installed.
+void UseChineseLocale();
 
 // Runs the start sequence up to the message loop: the single-copy check, the movie runtime
 // check, the data module, and the main, progress and dialog windows. Returns false when the

@@ -4,7 +4,10 @@
 #include "platform/desktop/window.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -38,9 +41,71 @@ int ExecFrom(QWidget* opener, QDialog& window)
         ~Return()
         {
             if (show && w) w->setVisible(true);
+            // Closed while the program was minimised: its opener comes back in sight.
+            desktop::restoreAll();
         }
     } comeBack{back, wasVisible};
     return desktop::execModal(window);
+}
+
+namespace {
+
+// Drops input that a window receives before the learner could have meant it for that window.
+class FreshWindowGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::Show:
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow()) {
+                // Only the windows shown within the interval matter.
+                shown_.removeIf([now = clock_.elapsed()](const auto& entry) {
+                    return now - entry.value() >= QApplication::doubleClickInterval();
+                });
+                shown_.insert(w, clock_.elapsed());
+            }
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+            break;
+        default:
+            return false;
+        }
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w) return false;
+        // Input while a window loads its data was given before the window came.
+        if (const QCursor* c = QApplication::overrideCursor(); c && c->shape() == Qt::WaitCursor) return true;
+        const auto at = shown_.constFind(w->window());
+        return at != shown_.cend() && clock_.elapsed() - at.value() < QApplication::doubleClickInterval();
+    }
+
+private:
+    QElapsedTimer clock_ = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    QHash<const QWidget*, qint64> shown_; // window -> when it was last shown
+};
+
+} // namespace
+
+void GuardFreshWindows(bool on)
+{
+    static QPointer<FreshWindowGuard> guard;
+    if (on && !guard) {
+        guard = new FreshWindowGuard(qApp);
+        qApp->installEventFilter(guard);
+    } else if (!on) {
+        delete guard;
+    }
 }
 
 void ModalLevel::mark()

@@ -27,11 +27,20 @@ private:
     bool on_ = true;
 };
 
-// Shows window modally from opener. A modal opener steps aside with QWidget's own hide, so
+// Shows window modally from opener, for a window that replaces its opener (a catalog's
+// practice, a paper's window). A modal opener steps aside with QWidget's own hide, so
 // that its event loop keeps running (QDialog's hide would end it), and comes back when the
 // window closes; showing it again runs its show handling, which refreshes its figures.
-// A null opener just runs the window. Returns the window's result.
+// A null opener just runs the window over the window it was opened from, which stays in
+// sight. Either way the program's windows come back from the task bar once it closes.
+// Returns the window's result.
 int ExecFrom(QWidget* opener, QDialog& window);
+
+// From now on, input given before a window was shown never acts in it: the clicks and keys that
+// reach a window within a double-click interval of its showing (the second click of the
+// double-click that opened it, clicks queued while it loaded) and any input while the
+// hourglass shows are dropped. False takes the guard away again.
+void GuardFreshWindows(bool on = true);
 
 // Whether a window holds the input, or a modal window or message was opened over it. A
 // window's timers act only while it holds the input: what falls due under a child window

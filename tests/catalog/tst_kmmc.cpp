@@ -2,6 +2,7 @@
 // question-set statements, empty sets, real practice, arrangements and the menu command.
 #include "catalog/ukmmc.h"
 #include "platform/widgets/recordsetmodel.h"
+#include "practice/picturebutton.h"
 #include "practice/ujx.h"
 #include "practice/ulxxt.h"
 #include "shell/common.h"
@@ -10,6 +11,7 @@
 #include "shell/startup.h"
 #include "shell/uconfig.h"
 #include "shell/udlg.h"
+#include "shell/windowkit.h"
 #include "support/fakes.h"
 #include "support/tempbank.h"
 #include "ui_udlg.h"
@@ -419,6 +421,36 @@ private slots:
         QCOMPARE(CurrentChapterTitle, title);
         QCOMPARE(DM1->Cn1Table_kmmc.text(QStringLiteral("C1")), QStringLiteral("320101"));
         QCOMPARE(int(w.ui->epNum_ok->value()), before + 7);
+    }
+
+    // A double-click on 练习新题: its second click, queued before the practice window showed,
+    // does not act in it; a click given once the window is on screen does.
+    void doubleClickStaysOutOfPractice()
+    {
+        if (!startWithPictures()) QSKIP("the practice pictures are not in the source tree");
+        GuardFreshWindows();
+        struct Unguard {
+            ~Unguard() { GuardFreshWindows(false); }
+        } unguard;
+        TFrmkmmc& w = open();
+        selectRow(w, QStringLiteral("320101"));
+        QTest::qWait(QApplication::doubleClickInterval() + 50); // the catalog has been on screen a while
+        int before = -1, afterQueued = -1, afterLater = -1;
+        dialogs_->answerDialog([&](QDialog& d) {
+            auto& p = static_cast<TFrmLxxt&>(d);
+            p.show();
+            before = p.currentRecord();
+            QTest::mouseClick(p.cell(2), Qt::LeftButton); // the double-click's second click
+            afterQueued = p.currentRecord();
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            QTest::mouseClick(p.cell(2), Qt::LeftButton);
+            afterLater = p.currentRecord();
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(w.ui->SpeedButton1, Qt::LeftButton);
+        QVERIFY(before != -1);
+        QCOMPARE(afterQueued, before);
+        QVERIFY(afterLater != before);
     }
 
     void buttons()

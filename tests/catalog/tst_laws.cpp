@@ -481,7 +481,7 @@ private slots:
         ModalScript script;
         QStringList lawLines;
         QString lawLabel, noteAfter, gridAfter;
-        bool practiceAside = false, catalogBack = false;
+        bool practiceInSight = false, viewOverPractice = false, catalogBack = false;
         script
             .on<TfrmLawsFaGui>([&](TfrmLawsFaGui& w) {
                 open(w, QStringLiteral("010101"));
@@ -501,7 +501,11 @@ private slots:
             .on<TfrmAnswFagui>([&](TfrmAnswFagui& v) {
                 lawLines = lines(v.ui->ListBox1);
                 lawLabel = v.ui->epLabel1->text();
-                practiceAside = FrmRuleLxxt && !FrmRuleLxxt->isVisible();
+                // The view explains the question on screen: it sits over the practice window,
+                // which stays in sight.
+                practiceInSight = FrmRuleLxxt && FrmRuleLxxt->isVisible();
+                viewOverPractice =
+                    practiceInSight && FrmRuleLxxt->frameGeometry().contains(v.frameGeometry());
                 button(v, "epEfTrBtn1")->click();
             })
             .on<TFrmRuleLxxt>([&](TFrmRuleLxxt& p) {
@@ -525,7 +529,8 @@ private slots:
         QVERIFY2(script.finished(), qPrintable(script.log.join(u'|')));
         QCOMPARE(lawLines, QStringList{QStringLiteral("第二条  ")});
         QCOMPARE(lawLabel, QStringLiteral("安全生产工作的方针与工作机制"));
-        QVERIFY(practiceAside);
+        QVERIFY(practiceInSight);
+        QVERIFY(viewOverPractice);
         QVERIFY(catalogBack);
         // The note is set again from the figures read when the key point was opened.
         QCOMPARE(noteAfter, QStringLiteral("相关题数：3题  已做题数：0题  已做道次：0次  做错道次：0次"));
@@ -561,13 +566,16 @@ private slots:
                             {{"n", name}});
         ModalScript script;
         QStringList lawLines;
-        bool examBack = false;
+        bool examBack = false, examInSight = false;
+        TFrmExam* exam = nullptr;
         script
             .on<TFrmExam>([&](TFrmExam& e) {
+                exam = &e;
                 QVERIFY(e.ui->epEfTrBtn9->isEnabled());
                 e.ui->epEfTrBtn9->click();
             })
             .on<TfrmAnswFagui>([&](TfrmAnswFagui& v) {
+                examInSight = exam && exam->isVisible();
                 lawLines = lines(v.ui->ListBox1);
                 button(v, "epEfTrBtn1")->click();
             })
@@ -578,6 +586,7 @@ private slots:
         RunExam(nullptr, table, name, PaperMode::Old, 1, QStringLiteral("0:10:00"));
         QVERIFY2(script.finished(), qPrintable(script.log.join(u'|')));
         QCOMPARE(lawLines, (QStringList{"第一条", "第一条"}));
+        QVERIFY(examInSight);
         QVERIFY(examBack);
     }
 };

@@ -625,6 +625,38 @@ private slots:
         QVERIFY(count(table_, QStringLiteral("E2_1 <> ''")) == 0);
     }
 
+    // Escape and the desktop's close do what 关闭 does: while taking, the hand-in question,
+    // whose 取消 keeps the exam going; 作废 drops the paper.
+    void escapeAndCloseAskLikeTheButton_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Escape, 取消") << "Escape" << 3;
+        QTest::newRow("desktop close, 取消") << "close" << 3;
+        QTest::newRow("desktop close, 作废") << "close" << 2;
+    }
+    void escapeAndCloseAskLikeTheButton()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, answer);
+        startPaper(1);
+        answerByPlan({{1, Give::Right}});
+        QStringList asked;
+        dialogs_->answerDialog([&](QDialog& d) {
+            asked << static_cast<TFrmDlg&>(d).ui->fcLabel1->text();
+            return answer;
+        });
+        if (way == u"Escape")
+            QTest::keyClick(exam_.get(), Qt::Key_Escape);
+        else
+            exam_->close();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].endsWith(QStringLiteral("确定要交卷吗？")), qPrintable(asked[0]));
+        QCOMPARE(exam_->isVisible(), answer == 3);
+        QCOMPARE(count(QStringLiteral("tab_cj"), QStringLiteral("A1 = '%1'").arg(table_)),
+                 answer == 3 ? 1 : 0);
+    }
+
     // The window's own modal loop, as the menu runs it, while script acts on what it shows.
     void runExam(ModalScript& script)
     {

@@ -66,7 +66,9 @@ QString run(const QString& program, const QStringList& args)
 // The document's text as odt2txt reads it, one line per paragraph, blank lines kept.
 QStringList odtLines(const QString& path)
 {
-    QStringList lines = run(QStringLiteral("odt2txt"), {QStringLiteral("--width=-1"), path}).split(u'\n');
+    QStringList lines = run(QStringLiteral("odt2txt"),
+                            {QStringLiteral("--encoding=UTF-8"), QStringLiteral("--width=-1"), path})
+                            .split(u'\n');
     while (!lines.isEmpty() && lines.first().trimmed().isEmpty())
         lines.removeFirst();
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())

@@ -338,6 +338,30 @@ private slots:
         QVERIFY(w.questionTimer()->isActive());
     }
 
+    // Minimised (桌面, or the desktop's own minimise) the practice waits: its study clock and
+    // the question's gauge stand still until it is back on screen.
+    void minimisedPracticeWaits()
+    {
+        addQuestions(2, 61);
+        TypeIds = {61};
+        TypeIntervals = {IntervalOfMinutes(0.01)}; // a gauge step every 6 ms
+        dialogs_->answerDialog([](QDialog&) { return 1; });
+        TFrmLxxt& w = open();
+        clock_->advance(10'000);
+        w.setWindowState(w.windowState() | Qt::WindowMinimized);
+        QVERIFY(w.isMinimized());
+        const int gauge = w.ui->Gauge->value();
+        clock_->advance(600'000);
+        QTest::qWait(100);
+        QCOMPARE(w.ui->Gauge->value(), gauge);
+        QVERIFY(dialogs_->dialogTitles().isEmpty()); // no "到时间了" for a window nobody sees
+        w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
+        clock_->advance(5'000);
+        QTRY_VERIFY(w.ui->Gauge->value() > gauge);
+        w.findChild<QPushButton*>(QStringLiteral("BtnClose"))->click();
+        QCOMPARE(w.ui->LbClock->text(), QStringLiteral("0:00:15"));
+    }
+
     // The real loops: a question's time running out under another message waits for it to
     // close, then "到时间了" comes once; after it, "修改本题" does not start the gauge again
     // until another question is shown.

@@ -131,6 +131,30 @@ private slots:
         QCOMPARE(DM1->ADOCn1.isOpen(), !closes);
     }
 
+    // The desktop's own close of the start page (its close button, Alt+F4) asks what 退出程序
+    // asks, and only the answer closes it.
+    void desktopCloseAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("cancel stays") << int(QMessageBox::Cancel) << false;
+        QTest::newRow("ok quits") << int(QMessageBox::Ok) << true;
+    }
+    void desktopCloseAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        sql(QStringLiteral("update tab_plan set PlanMark=0, PlanAmount=50"));
+        DM1->Cn1Table_plan.close();
+        dialogs_->answerMessage(QMessageBox::StandardButton(answer));
+        QVERIFY(!FrmStart->close()); // the window system's close is refused until asked
+        QVERIFY(FrmStart->isVisible());
+        QTRY_COMPARE(dialogs_->messages().size(), size_t(1));
+        QCOMPARE(dialogs_->messages()[0].text, QStringLiteral("还未完成今日学习计划，要退出吗？"));
+        QCOMPARE(FrmStart->isVisible(), !closes);
+        QCOMPARE(DM1->ADOCn1.isOpen(), !closes);
+    }
+
     // A damaged bank without its plan table: the learner is told in the program's words and
     // the program quits all the same.
     void quitWithoutPlanTable()

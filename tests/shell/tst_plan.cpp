@@ -15,10 +15,14 @@
 #include "ui_urz.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 class TestPlan : public QObject {
     Q_OBJECT
@@ -122,6 +126,33 @@ private slots:
                                "from tab_plan"))
                 .toString(),
             QStringLiteral("1|100|905|2026-12-15"));
+    }
+
+    // The date picker speaks Chinese whatever the system's locale (the tests also run under
+    // an English one and with none set).
+    void datePickerSpeaksChinese()
+    {
+        TFrmplan w;
+        w.show();
+        w.ui->SpeedButton1->click(); // 设定: the date can be picked
+        QString month, firstDay;
+        QLocale::Language language = QLocale::AnyLanguage;
+        QTimer::singleShot(0, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup) return;
+            if (auto* calendar = popup->findChild<QCalendarWidget*>()) {
+                language = calendar->locale().language();
+                if (auto* b = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton")))
+                    month = b->text();
+                if (auto* view = calendar->findChild<QTableView*>())
+                    firstDay = view->model()->data(view->model()->index(0, 1)).toString();
+            }
+            popup->close();
+        });
+        w.ui->DateButton->click();
+        QCOMPARE(language, QLocale::Chinese);
+        QVERIFY2(month.endsWith(u'月'), qPrintable(month));
+        QVERIFY2(QStringLiteral("一二三四五六日").contains(firstDay.right(1)), qPrintable(firstDay));
     }
 
     // A date that is no date is refused in our words and not stored; closing while editing

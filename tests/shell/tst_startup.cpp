@@ -149,9 +149,11 @@ private slots:
         QCOMPARE(CurrentWaveVolume(), 0x99999999u);
         QCOMPARE(TypeIds, (QVector<int>{61, 71, 65}));
         QCOMPARE(TypeIntervals, (QVector<int>{600, 1350, 60}));
-        // Closing the main window closes the connection.
+        // Closing the main window asks first (today's plan is met in an empty bank), then
+        // closes the connection.
         FrmStart->close();
-        QVERIFY(!DM1->ADOCn1.isOpen());
+        QTRY_VERIFY(!DM1->ADOCn1.isOpen());
+        QVERIFY(!FrmStart->isVisible());
     }
 
     // A bank made before the index that serves the emptying of visit answers gets it at start.

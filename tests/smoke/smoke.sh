@@ -5,6 +5,8 @@
 # scripts/install-deps; without one the test reports itself skipped (exit 77).
 # usage: smoke.sh BUILD_DIR OUT_DIR
 set -euo pipefail
+# Its tools read and write Chinese file names and texts: a UTF-8 locale, whatever the caller's.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 build=$1
 out=$2
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 
 namespace desktop {
 
@@ -54,6 +55,56 @@ void minimiseAll()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible()) w->showMinimized();
+}
+
+namespace {
+bool g_restoring = false;
+
+// Watches the program's windows: one leaving the minimised state brings the others with it.
+class TogetherFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::WindowStateChange || g_restoring) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !w->isWindow()) return false;
+        const auto* change = static_cast<QWindowStateChangeEvent*>(e);
+        if ((change->oldState() & Qt::WindowMinimized) && !(w->windowState() & Qt::WindowMinimized))
+            QMetaObject::invokeMethod(qApp, &restoreAll, Qt::QueuedConnection);
+        return false;
+    }
+};
+} // namespace
+
+void restoreAll()
+{
+    if (g_restoring) return;
+    g_restoring = true;
+    bool any = false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !(w->windowState() & Qt::WindowMinimized)) continue;
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->show();
+        any = true;
+    }
+    g_restoring = false;
+    if (!any) return;
+    // The window that holds the input comes out on top of its openers.
+    if (QWidget* top = QApplication::activeModalWidget()) {
+        top->raise();
+        top->activateWindow();
+    }
+}
+
+void restoreTogether()
+{
+    static TogetherFilter* filter = nullptr;
+    if (filter) return;
+    filter = new TogetherFilter(qApp);
+    qApp->installEventFilter(filter);
 }
 
 } // namespace desktop

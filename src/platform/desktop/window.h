@@ -16,5 +16,11 @@ void centreOnScreen(QWidget* window);
 void keepOnScreen(QWidget* window);
 // Minimises every top-level window of the program (the "show desktop" key).
 void minimiseAll();
+// Brings back every minimised window of the program, the active modal one on top: the program
+// is minimised and restored as one.
+void restoreAll();
+// From now on, restoring one window of the program (from the task bar, the window list)
+// restores them all.
+void restoreTogether();
 
 } // namespace desktop
