@@ -1,15 +1,19 @@
 // The program's windows on the learner's desktop: minimised and restored as one, a window closed
 // while the program is minimised brings its opener back, and input given before a window shows
 // never acts in it.
+#include "platform/desktop/filedialoglocale.h"
 #include "platform/desktop/modal.h"
 #include "platform/desktop/window.h"
 #include "shell/windowkit.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 class TestDesktop : public QObject {
@@ -57,6 +61,36 @@ private slots:
         QVERIFY(catalogAside);
         QVERIFY(catalog.isVisible() && !catalog.isMinimized());
         QVERIFY(start.isVisible() && !start.isMinimized());
+    }
+
+    // Qt's own file dialog dates its files in Chinese whatever the system's locale.
+    void fileDialogDatesFollowTheProgram()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("试卷.odt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2048, 'x'));
+        f.close();
+        const QDateTime stamp(QDate(2026, 10, 9), QTime(8, 30));
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        f.close();
+        QFileDialog d(nullptr, QString(), dir.path());
+        d.setOption(QFileDialog::DontUseNativeDialog);
+        desktop::useDefaultLocale(d);
+        d.setViewMode(QFileDialog::Detail);
+        d.show();
+        auto* view = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QModelIndex row;
+        QTRY_VERIFY((row = view->model()->index(0, 0, view->rootIndex())).isValid());
+        QCOMPARE(row.data().toString(), QStringLiteral("试卷.odt"));
+        QCOMPARE(row.siblingAtColumn(3).data().toString(),
+                 QLocale(QLocale::Chinese, QLocale::China).toString(stamp, QLocale::ShortFormat));
+        QCOMPARE(row.siblingAtColumn(1).data().toString(),
+                 QLocale(QLocale::Chinese, QLocale::China).formattedDataSize(2048));
+        QLocale::setDefault(before);
     }
 
     // Clicks and keys that reach a window within a double-click interval of its showing, or

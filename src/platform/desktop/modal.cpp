@@ -1,5 +1,7 @@
 #include "modal.h"
 
+#include "filedialoglocale.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
@@ -101,6 +103,7 @@ QString askForFile(QWidget* parent, const FileRequest& r)
     Depth open;
     if (fileHandler()) return fileHandler()(r);
     QFileDialog d(parent, r.title, r.directory, r.filter);
+    useDefaultLocale(d);
     d.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The overwrite question is asked below, in the program's words.
