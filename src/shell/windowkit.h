@@ -46,7 +46,7 @@ private:
 };
 
 // Lets a borderless window be moved by dragging its background (or any child that leaves
-// the mouse to its parent); it is kept on the screen when released.
+// the mouse to its parent), by the desktop where it can (desktop::enableDragging).
 void EnableDragging(QWidget* window);
 
 // Applies the style sheet again to a window and its children after its "screen" property
