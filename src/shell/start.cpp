@@ -142,7 +142,7 @@ void TFrmStart::LoadTypeTimes()
 
 int ExecMenuWindow(QDialog& window)
 {
-    return desktop::execModal(window);
+    return desktop::execModal(window, FrmStart);
 }
 
 void TFrmStart::ShockwaveFlash1FSCommand(const QString& command, const QString& args)

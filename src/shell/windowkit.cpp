@@ -39,7 +39,8 @@ int ExecFrom(QWidget* opener, QDialog& window)
             if (show && w) w->setVisible(true);
         }
     } comeBack{back, wasVisible};
-    return desktop::execModal(window);
+    // The window belongs to the shown window the opener was opened from, not to the hidden opener.
+    return desktop::execModal(window, opener);
 }
 
 void ModalLevel::mark()

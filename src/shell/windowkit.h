@@ -30,7 +30,8 @@ private:
 // Shows window modally from opener. A modal opener steps aside with QWidget's own hide, so
 // that its event loop keeps running (QDialog's hide would end it), and comes back when the
 // window closes; showing it again runs its show handling, which refreshes its figures.
-// A null opener just runs the window. Returns the window's result.
+// For the desktop the window is a child of the shown window the opener was opened from (a
+// null opener: of the active window). Returns the window's result.
 int ExecFrom(QWidget* opener, QDialog& window);
 
 // Whether a window holds the input, or a modal window or message was opened over it. A
