@@ -66,7 +66,8 @@ public:
     {
         connect(&poll_, &QTimer::timeout, this, [this] {
             QWidget* top = QApplication::activeModalWidget();
-            if (done_ || !top || !top->isVisible()) return;
+            // The learner's keys reach a window once the desktop has made it the active one.
+            if (done_ || !top || !top->isVisible() || !top->isActiveWindow()) return;
             done_ = true;
             poll_.stop();
             QWidget* focus = QApplication::focusWidget();
