@@ -142,7 +142,7 @@ void TFrmStart::LoadTypeTimes()
 
 int ExecMenuWindow(QDialog& window)
 {
-    const int result = desktop::execModal(window);
+    const int result = desktop::execModal(window, FrmStart);
     // Closed while the program was minimised: the start page comes back in sight.
     desktop::restoreAll();
     return result;

@@ -52,7 +52,7 @@ private:
 
 extern TFrmStart* FrmStart;
 
-// Shows a menu window modally (through the seam tests answer).
+// Shows a menu window modally over the start page (through the seam tests answer).
 int ExecMenuWindow(QDialog& window);
 
 // Opens a menu window modally: creates it, keeps it in its global reference while it is

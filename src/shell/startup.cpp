@@ -137,8 +137,10 @@ bool CheckBank()
 
 bool StartProgram(desktop::SingleInstance* single, const QString& programFolder)
 {
-    QApplication::setApplicationName(QStringLiteral("Orvanta"));
-    // Ties the windows to the installed menu entry, whose icon the desktop then shows.
+    // Ties the windows to the installed menu entry (org.prepdesk.Prepdesk.desktop), whose icon
+    // the desktop then shows: on Wayland by the desktop file name (the windows' app id), on X11
+    // by the window class, which is the application name and the entry's StartupWMClass.
+    QApplication::setApplicationName(QStringLiteral("Prepdesk"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.prepdesk.Prepdesk"));
     HandMessageIcons();
     UseChineseLocale();

@@ -7,6 +7,8 @@
 
 #include <QPushButton>
 
+#include <utility>
+
 TFrmDlg* FrmDlg = nullptr;
 
 TFrmDlg::TFrmDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmDlg>())
@@ -76,6 +78,22 @@ int TFrmDlg::ShowDlg(const QString& title, const QString& text, int layout, int 
     desktop::centreOnScreen(this);
     setResult(0);
     return desktop::execModal(*this);
+}
+
+int TFrmDlg::safeAnswer() const
+{
+    const std::pair<QPushButton*, int> buttons[] = {
+        {ui->fcShapeBtn1, 1}, {ui->fcShapeBtn2, 2}, {ui->fcShapeBtn3, 3}};
+    for (const auto& [button, answer] : buttons)
+        if (!button->isHidden() && button->text() == QStringLiteral("取消")) return answer;
+    for (const auto& [button, answer] : buttons)
+        if (button == firstButton()) return answer;
+    return 0;
+}
+
+void TFrmDlg::reject()
+{
+    done(safeAnswer());
 }
 
 QPushButton* TFrmDlg::firstButton() const

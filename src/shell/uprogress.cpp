@@ -1,5 +1,6 @@
 #include "uprogress.h"
 
+#include "platform/desktop/modal.h"
 #include "platform/desktop/window.h"
 #include "ui_uprogress.h"
 
@@ -28,6 +29,8 @@ void TFrmProgress::ShowNotice(const QString& message)
 {
     ui->Label1->setText(message);
     if (!isVisible()) {
+        // Kept above the window it reports on, by the desktop too.
+        desktop::attachToOpener(this);
         desktop::centreOnScreen(this);
         show();
     }

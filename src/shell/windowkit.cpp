@@ -45,7 +45,8 @@ int ExecFrom(QWidget* opener, QDialog& window)
             desktop::restoreAll();
         }
     } comeBack{back, wasVisible};
-    return desktop::execModal(window);
+    // The window belongs to the shown window the opener was opened from, not to the hidden opener.
+    return desktop::execModal(window, opener);
 }
 
 namespace {
@@ -120,53 +121,9 @@ bool ModalLevel::covered(const QWidget* window) const
     return top && top != window;
 }
 
-namespace {
-
-class DragFilter : public QObject {
-public:
-    explicit DragFilter(QWidget* window) : QObject(window), window_(window) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* m = static_cast<QMouseEvent*>(e);
-            if (m->button() == Qt::LeftButton) {
-                dragging_ = true;
-                offset_ = m->globalPosition().toPoint() - window_->frameGeometry().topLeft();
-            }
-            break;
-        }
-        case QEvent::MouseMove: {
-            auto* m = static_cast<QMouseEvent*>(e);
-            if (dragging_ && (m->buttons() & Qt::LeftButton))
-                window_->move(m->globalPosition().toPoint() - offset_);
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            if (dragging_) {
-                dragging_ = false;
-                desktop::keepOnScreen(window_);
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    QWidget* window_;
-    QPoint offset_;
-    bool dragging_ = false;
-};
-
-} // namespace
-
 void EnableDragging(QWidget* window)
 {
-    window->installEventFilter(new DragFilter(window));
+    desktop::enableDragging(window);
 }
 
 void RestyleWindow(QWidget* window)

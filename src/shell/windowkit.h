@@ -31,9 +31,9 @@ private:
 // practice, a paper's window). A modal opener steps aside with QWidget's own hide, so
 // that its event loop keeps running (QDialog's hide would end it), and comes back when the
 // window closes; showing it again runs its show handling, which refreshes its figures.
-// A null opener just runs the window over the window it was opened from, which stays in
-// sight. Either way the program's windows come back from the task bar once it closes.
-// Returns the window's result.
+// For the desktop the window is a child of the shown window the opener was opened from (a
+// null opener: of the active window), and a null opener stays in sight. Either way the
+// program's windows come back from the task bar once it closes. Returns the window's result.
 int ExecFrom(QWidget* opener, QDialog& window);
 
 // From now on, input given before a window was shown never acts in it: the clicks and keys that
@@ -55,7 +55,7 @@ private:
 };
 
 // Lets a borderless window be moved by dragging its background (or any child that leaves
-// the mouse to its parent); it is kept on the screen when released.
+// the mouse to its parent), by the desktop where it can (desktop::enableDragging).
 void EnableDragging(QWidget* window);
 
 // Applies the style sheet again to a window and its children after its "screen" property

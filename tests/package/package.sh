@@ -82,8 +82,12 @@ grep -E " $lib/data/QB51846.mdb\$" "$out/contents.txt" | grep -q '^-rw-r--r-- ro
 # The menu entry, the metadata and the package as a whole.
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-desktop-file-validate "$root/usr/share/applications/org.prepdesk.Prepdesk.desktop" ||
-  fail "desktop-file-validate"
+entry=$root/usr/share/applications/org.prepdesk.Prepdesk.desktop
+desktop-file-validate "$entry" || fail "desktop-file-validate"
+# The desktop ties the program's windows to the entry by their window class (X11); the
+# program's desktop file name (its windows' app id on Wayland) is the entry's own name.
+wmclass=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[ -n "$wmclass" ] || fail "the menu entry has no StartupWMClass"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.prepdesk.Prepdesk.metainfo.xml" >"$out/appstream.log" 2>&1 ||
   { cat "$out/appstream.log"; fail "appstreamcli validate"; }
 lintian --no-tag-display-limit "$deb" >"$out/lintian.log" 2>&1 || true
@@ -120,6 +124,8 @@ start() {
     sleep 0.1
   done
   [ -n "$win" ] || { cat "$out/run$1.log"; fail "start $1: the main window did not appear"; }
+  xdotool search --onlyvisible --class "^$wmclass\$" 2>/dev/null | grep -qx "$win" ||
+    fail "start $1: the main window's class is not the entry's StartupWMClass $wmclass"
   sleep 3 # let the menu's opening animation settle
   import -window root "$out/run$1-menu.png"
   local colours

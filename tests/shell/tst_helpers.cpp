@@ -97,12 +97,12 @@ private slots:
         show(dialogs, dlg, 0, QString(), "fcShapeBtn1", &s);
         show(dialogs, dlg, 7, QString(), "fcShapeBtn1", &s);
         QVERIFY(s.b1 && s.b2 && !s.b3);
-        // The title goes to the strip and the caption; Escape does not answer.
+        // The title goes to the strip and the caption; Escape (reject) answers 取消.
         QCOMPARE(dlg.ui->Label1->text(), QStringLiteral("提示"));
         QCOMPARE(dlg.ui->fcLabel1->text(), QStringLiteral("请先做出答案！"));
         dlg.setResult(0);
         static_cast<QDialog&>(dlg).reject();
-        QCOMPARE(dlg.result(), 0);
+        QCOMPARE(dlg.result(), 2);
         QCOMPARE(dialogs.unanswered(), 0);
     }
 

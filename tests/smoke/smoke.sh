@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the installed program under Xvfb on a fresh program folder, checks that the menu is
-# drawn, quits through the menu's own button, and checks that the program ends cleanly.
-# Tools: Xvfb (xvfb), xdotool, import and convert (imagemagick), all installed by
+# drawn, quits through the menu's own button, and checks that the program ends cleanly. Then
+# runs it natively on Wayland (wayland.sh): windows and messages over their openers, dragging.
+# Tools: Xvfb (xvfb), xdotool, import and convert (imagemagick), weston, all installed by
 # scripts/install-deps; without one the test reports itself skipped (exit 77).
 # usage: smoke.sh BUILD_DIR OUT_DIR
 set -euo pipefail
@@ -19,9 +20,9 @@ done
 
 mkdir -p "$out"
 prog=$(mktemp -d)
-app="" xvfb=""
+app="" xvfb="" weston=""
 cleanup() {
-  for pid in $app $xvfb; do kill "$pid" 2>/dev/null || true; done
+  for pid in $app $weston $xvfb; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$prog"
 }
 trap cleanup EXIT
@@ -75,4 +76,8 @@ rc=0
 wait "$app" || rc=$?
 app=""
 [ "$rc" -eq 0 ] || { echo "FAIL: exit code $rc"; cat "$out/smoke.log"; exit 1; }
-echo "1 passed, 0 failed"
+echo "X11: passed"
+
+# The same program folder (its bank now has a day's start behind it), natively on Wayland.
+source "$(dirname "$0")/wayland.sh"
+echo "2 passed, 0 failed"

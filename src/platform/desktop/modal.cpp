@@ -3,13 +3,16 @@
 #include "filedialoglocale.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMap>
+#include <QSet>
 #include <QSplitter>
+#include <QWindow>
 
 namespace desktop {
 
@@ -35,12 +38,67 @@ QMap<QMessageBox::Icon, QPixmap>& messageIcons()
     return icons;
 }
 
+// The first of a message's buttons as it is read: Ok, Save, ..., Yes, ..., No, ..., Cancel.
+QMessageBox::StandardButton firstButton(QMessageBox::StandardButtons buttons)
+{
+    for (int bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1)
+        if (buttons.testFlag(QMessageBox::StandardButton(bit))) return QMessageBox::StandardButton(bit);
+    return QMessageBox::NoButton;
+}
+
+// The answer that loses nothing, given by Escape and the close button.
+QMessageBox::StandardButton safeButton(QMessageBox::StandardButtons buttons,
+                                       QMessageBox::StandardButton defaultButton)
+{
+    for (QMessageBox::StandardButton b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Close})
+        if (buttons.testFlag(b)) return b;
+    const QMessageBox::StandardButton first = firstButton(buttons);
+    if (buttons == QMessageBox::StandardButtons(first)) return first; // the only one
+    return defaultButton;
+}
+
 int g_depth = 0;
 // Counts a modal window, message or file dialog for as long as it is open.
 struct Depth {
     Depth() { ++g_depth; }
     ~Depth() { --g_depth; }
 };
+
+// The top-level widget of a window of the program.
+QWidget* widgetOf(const QWindow* window)
+{
+    if (!window) return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window) return w;
+    return nullptr;
+}
+
+// The window a top-level window was opened from: its parent's, else its transient parent.
+QWidget* openedFrom(const QWidget* window)
+{
+    if (QWidget* parent = window->parentWidget()) return parent->window();
+    return window->windowHandle() ? widgetOf(window->windowHandle()->transientParent()) : nullptr;
+}
+
+// Whether window is ancestor or one of the windows it was opened from.
+bool isOpenedFrom(const QWidget* window, const QWidget* ancestor)
+{
+    QSet<const QWidget*> seen;
+    for (const QWidget* w = window; w && !seen.contains(w); w = openedFrom(w)) {
+        if (w == ancestor) return true;
+        seen.insert(w);
+    }
+    return false;
+}
+
+// The program's main window: a shown top-level window that is no dialog, tool or popup.
+QWidget* mainWindow(const QWidget* except)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != except && w->isVisible() && w->windowType() == Qt::Window && !isOpenedFrom(w, except))
+            return w;
+    return nullptr;
+}
 } // namespace
 
 int modalDepth()
@@ -48,10 +106,41 @@ int modalDepth()
     return g_depth;
 }
 
-int execModal(QDialog& dialog)
+QWidget* openerOf(const QWidget* window, QWidget* opener)
+{
+    QWidget* w = opener ? opener->window() : QApplication::activeModalWidget();
+    if (!w && !opener) w = QApplication::activeWindow();
+    QSet<const QWidget*> seen;
+    while (w && (!w->isVisible() || w == window)) {
+        if (seen.contains(w)) {
+            w = nullptr;
+            break;
+        }
+        seen.insert(w);
+        w = openedFrom(w);
+    }
+    // A window opened from this one cannot be its opener: the desktop's chain of child windows
+    // would run in a circle.
+    if (w && window && isOpenedFrom(w, window)) w = nullptr;
+    return w ? w : mainWindow(window);
+}
+
+void attachToOpener(QWidget* window, QWidget* opener)
+{
+    if (!window || !window->isWindow()) return;
+    QWidget* to = openerOf(window, opener);
+    // The native window is made now (as showing would), so the desktop learns its parent when it
+    // is mapped; making it changes none of its flags.
+    window->winId();
+    if (QWindow* handle = window->windowHandle())
+        handle->setTransientParent(to ? to->windowHandle() : nullptr);
+}
+
+int execModal(QDialog& dialog, QWidget* opener)
 {
     Depth open;
     if (modalHandler()) return modalHandler()(dialog);
+    attachToOpener(&dialog, opener ? opener : dialog.parentWidget());
     return dialog.exec();
 }
 
@@ -65,9 +154,18 @@ QMessageBox::StandardButton messageBox(QWidget* parent, QMessageBox::Icon icon, 
                                        QMessageBox::StandardButton defaultButton)
 {
     Depth open;
-    if (messageHandler()) return messageHandler()({icon, title, text, buttons, defaultButton});
-    QMessageBox box(icon, title, text, buttons, parent);
-    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+    if (!buttons) buttons = QMessageBox::Ok;
+    if (defaultButton == QMessageBox::NoButton || !buttons.testFlag(defaultButton))
+        defaultButton = firstButton(buttons);
+    const QMessageBox::StandardButton escapeButton = safeButton(buttons, defaultButton);
+    if (messageHandler()) return messageHandler()({icon, title, text, buttons, defaultButton, escapeButton});
+    QWidget* opener = openerOf(nullptr, parent);
+    QMessageBox box(icon, title, text, buttons, opener);
+    attachToOpener(&box, opener);
+    // Set here, not left to the theme: the desktop's button order (a GNOME session puts Cancel
+    // first) must not decide what Enter and Escape answer.
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(escapeButton);
     // The program speaks Chinese; so do its system message boxes.
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {{QMessageBox::Ok, "确定"},
                                                                             {QMessageBox::Cancel, "取消"},
@@ -102,7 +200,11 @@ QString askForFile(QWidget* parent, const FileRequest& r)
 {
     Depth open;
     if (fileHandler()) return fileHandler()(r);
-    QFileDialog d(parent, r.title, r.directory, r.filter);
+    // Parented to a shown window, so that the desktop's own dialog (where it has one) and Qt's
+    // both stay above their opener.
+    QWidget* opener = openerOf(nullptr, parent);
+    QFileDialog d(opener, r.title, r.directory, r.filter);
+    attachToOpener(&d, opener);
     useDefaultLocale(d);
     d.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

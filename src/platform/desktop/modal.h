@@ -17,8 +17,20 @@ namespace desktop {
 // whether something was opened over it.
 int modalDepth();
 
-// Shows a dialog modally and returns its result; a test handler may answer instead.
-int execModal(QDialog& dialog);
+// The window that a window or message opened now belongs to: opener's window when given, else
+// the program's active modal window, else its active window. A hidden window (one that stepped
+// aside for the window it opened) gives way to the window it was opened from, up to a shown
+// one; failing all, the program's main window (a shown top-level window that is no dialog).
+// Never window itself nor a window opened from it; null when nothing is shown.
+QWidget* openerOf(const QWidget* window, QWidget* opener = nullptr);
+// Makes window (a top-level window about to be shown) a child window of openerOf(window, opener)
+// for the desktop, its transient parent: the desktop keeps it above that window, also when the
+// opener is clicked, and on Wayland nothing else does. Its window flags are kept.
+void attachToOpener(QWidget* window, QWidget* opener = nullptr);
+
+// Shows a dialog modally, as a child window of its opener (the given one, else the dialog's
+// parent, else as openerOf finds it), and returns its result; a test handler may answer instead.
+int execModal(QDialog& dialog, QWidget* opener = nullptr);
 using ModalHandler = std::function<int(QDialog& dialog)>;
 void setModalHandler(ModalHandler handler);
 
@@ -27,10 +39,15 @@ struct MessageRequest {
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons;
+    // The button Enter presses, and the one Escape and the close button give.
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
 };
-// A system message box; returns the button pressed. defaultButton is the one that has the
-// focus and answers Enter (a question whose yes destroys something gives its no).
+// A system message box over its opener (openerOf(parent)); returns the button pressed.
+// defaultButton has the focus and answers Enter whatever order the desktop's theme gives the
+// buttons (a question whose yes destroys something gives its no); without one it is the first
+// of the buttons (Ok, Yes). Escape and the close button give the answer that loses nothing:
+// Cancel, else No, else Close, else the only button.
 QMessageBox::StandardButton messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                        const QString& text,
                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,

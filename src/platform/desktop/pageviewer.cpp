@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -226,8 +225,7 @@ PageViewer::PageViewer(QWidget* parent) : QDialog(parent)
     stripRow->addWidget(caption_, 1);
     outer->addWidget(strip_);
     // The window is moved by dragging its title strip.
-    strip_->installEventFilter(this);
-    caption_->installEventFilter(this);
+    enableDragging(this, {strip_, caption_});
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(10, 8, 10, 8);
@@ -330,32 +328,6 @@ void PageViewer::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     grip_->move(width() - Border - grip_->width(), height() - Border - grip_->height());
     grip_->raise();
-}
-
-bool PageViewer::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != strip_ && watched != caption_) return QDialog::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() != Qt::LeftButton) break;
-        dragging_ = true;
-        dragFrom_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
-        return true;
-    }
-    case QEvent::MouseMove:
-        if (!dragging_) break;
-        move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - dragFrom_);
-        return true;
-    case QEvent::MouseButtonRelease:
-        if (!dragging_) break;
-        dragging_ = false;
-        keepOnScreen(this);
-        return true;
-    default:
-        break;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool showPage(const QString& path)

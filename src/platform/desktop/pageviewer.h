@@ -34,7 +34,6 @@ public:
     static bool canShow(const QString& path);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -48,8 +47,6 @@ private:
     QPushButton* back_;
     QPushButton* close_;
     QSizeGrip* grip_;
-    QPoint dragFrom_;
-    bool dragging_ = false;
 };
 
 // Shows a page in the viewer, modally over the program's active window (through

@@ -1,9 +1,11 @@
 #include "window.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
+#include <QWindow>
 
 namespace desktop {
 
@@ -13,6 +15,61 @@ QScreen* screenOf(QWidget* w)
     QScreen* s = w ? w->screen() : nullptr;
     return s ? s : QGuiApplication::primaryScreen();
 }
+
+class DragFilter : public QObject {
+public:
+    explicit DragFilter(QWidget* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() != Qt::LeftButton) break;
+            pressed_ = true;
+            following_ = false;
+            pressedAt_ = m->globalPosition().toPoint();
+            offset_ = pressedAt_ - window_->frameGeometry().topLeft();
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (!pressed_ || !(m->buttons() & Qt::LeftButton)) {
+                pressed_ = false;
+                break;
+            }
+            const QPoint at = m->globalPosition().toPoint();
+            if (!following_) {
+                // A click is no drag.
+                if ((at - pressedAt_).manhattanLength() < QApplication::startDragDistance()) break;
+                QWindow* handle = window_->windowHandle();
+                if (handle && handle->startSystemMove()) {
+                    pressed_ = false; // the desktop has the pointer until the button is released
+                    break;
+                }
+                following_ = true;
+            }
+            window_->move(at - offset_);
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (pressed_ && following_) keepOnScreen(window_);
+            pressed_ = following_ = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QPoint pressedAt_;
+    QPoint offset_;
+    bool pressed_ = false;
+    bool following_ = false;
+};
 } // namespace
 
 QSize screenSize()
@@ -49,6 +106,14 @@ void keepOnScreen(QWidget* window)
     if (r.left() < area.left()) r.moveLeft(area.left());
     if (r.top() < area.top()) r.moveTop(area.top());
     window->move(r.topLeft());
+}
+
+void enableDragging(QWidget* window, const QList<QWidget*>& handles)
+{
+    auto* filter = new DragFilter(window);
+    if (handles.isEmpty()) window->installEventFilter(filter);
+    for (QWidget* h : handles)
+        h->installEventFilter(filter);
 }
 
 void minimiseAll()
