@@ -75,7 +75,9 @@ shown() { grep -xF "$1" <<<"$(titles)" >/dev/null; }
 # wait_for TITLE [gone]: until a window of that title is shown (or gone).
 wait_for() {
   for _ in $(seq 100); do
-    if [ "${2:-}" = gone ]; then shown "$1" || return 0; else shown "$1" && return 0; fi
+    # A window just shown takes no input for a double-click interval: act as a person would,
+    # a moment after it appears.
+    if [ "${2:-}" = gone ]; then shown "$1" || return 0; else shown "$1" && sleep 0.6 && return 0; fi
     kill -0 "$app" 2>/dev/null || fail "the program ended while waiting for '$1' ${2:-}"
     sleep 0.1
   done
@@ -158,6 +160,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ -n "$practice" ] && [ "$practice" != "$start" ] || fail "no practice window over the start page: $(order)"
+sleep 0.6 # as a person would, a moment after it appears
 read -r px py _ <<<"$(rect "$practice")"
 # Dragged 300 to the right by its title band, it leaves the start page free on the left.
 drag $((px + 500)) $((py + 25)) 300 0
