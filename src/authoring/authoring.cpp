@@ -1,6 +1,7 @@
 #include "authoring.h"
 
 #include "platform/db/table.h"
+#include "platform/desktop/window.h"
 #include "practice/answer.h"
 #include "shell/common.h"
 #include "shell/dm.h"
@@ -35,7 +36,7 @@ int ArrangeAuthoringWindow(QDialog* window, QLayout* outer, QWidget* sidePanel)
 {
     const bool compact = ScreenMode == QLatin1String("800");
     window->setProperty("screen", compact ? QStringLiteral("800") : QStringLiteral("1024"));
-    window->setFixedSize(compact ? QSize(788, 570) : QSize(980, 700));
+    window->setFixedSize(desktop::fittedSize(compact ? QSize(788, 570) : QSize(980, 700), window));
     const int band = compact ? 44 : 52;
     const int margin = compact ? 12 : 18;
     outer->setContentsMargins(margin, band + (compact ? 10 : 14), margin, margin);

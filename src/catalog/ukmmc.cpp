@@ -252,17 +252,21 @@ void TFrmkmmc::ArrangeControls()
     const bool compact = ScreenMode == QLatin1String("800");
     const Metrics& m = compact ? Compact : Large;
     setProperty("screen", compact ? QStringLiteral("800") : QStringLiteral("1024"));
-    setFixedSize(m.width, m.height);
+    // Never larger than the room on the screen: a lower window gives its height up from the
+    // grid and the gap above the bottom buttons, a narrower one its width from the grid.
+    const QSize size = desktop::fittedSize(QSize(m.width, m.height), this);
+    setFixedSize(size);
+    const int gridWidth = m.gridWidth - (m.width - size.width());
     headerHeight_ = m.header;
 
     const int top = m.header + m.margin * 3 / 4;
-    ui->DBGrid1->setGeometry(m.margin, top, m.gridWidth, m.height - top - m.margin);
+    ui->DBGrid1->setGeometry(m.margin, top, gridWidth, size.height() - top - m.margin);
     ui->DBGrid1->verticalHeader()->setDefaultSectionSize(m.rowHeight);
     for (int c = 1; c < GridModel->columnCount(); ++c)
         ui->DBGrid1->setColumnWidth(c, m.figureColumn);
 
-    const int x = m.margin * 2 + m.gridWidth;
-    const int w = m.width - x - m.margin;
+    const int x = m.margin * 2 + gridWidth;
+    const int w = size.width() - x - m.margin;
     ui->BoardFrame->setGeometry(x, top, w, m.boardHeight);
     QLabel* labels[] = {ui->Label1, ui->Label2, ui->Label3, ui->Label4};
     QWidget* values[] = {ui->epNum_all, ui->epNum_ok, ui->epNum_Err, ui->Lb_fs};
@@ -278,7 +282,7 @@ void TFrmkmmc::ArrangeControls()
         b->setGeometry(x, y, w, m.buttonHeight);
         y += m.buttonHeight + m.buttonGap;
     }
-    const int bottom = m.height - m.margin - m.buttonHeight;
+    const int bottom = size.height() - m.margin - m.buttonHeight;
     const int half = (w - m.buttonGap) / 2;
     ui->SpeedButton4->setGeometry(x, bottom, half, m.buttonHeight);
     ui->SpeedButton6->setGeometry(x + w - half, bottom, half, m.buttonHeight);

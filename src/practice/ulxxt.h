@@ -93,6 +93,7 @@ protected:
 
 private:
     void ArrangeForScreen();
+    void FitRowsToHeight();
     bool LoadGridPictures();
     void FormShow();
     void FormClose();

@@ -476,6 +476,7 @@ private slots:
     {
         QFETCH(QString, mode);
         QFETCH(QSize, screen);
+        FakeScreenArea area(QRect(QPoint(0, 0), screen));
         start(std::make_unique<TempBank>());
         ScreenMode = mode;
         TFrmkmmc& w = open();
