@@ -48,7 +48,7 @@ constexpr int LowestRow = 18; // what a cell or tab keeps when the window is low
 // Loads a picture of the pic folder; on failure reports it and ends the program.
 bool loadPicture(const QString& name, QPixmap& into)
 {
-    if (into.load(AppPath + QStringLiteral("pic/") + name)) return true;
+    if (desktop::loadPicture(into, AppPath + QStringLiteral("pic/") + name)) return true;
     ShowDlg(QStringLiteral("错误"), QStringLiteral("无法提取资源文件！"), 1, 2, QStringLiteral("NO"));
     EndProgram(1);
     return false;

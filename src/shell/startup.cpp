@@ -6,6 +6,7 @@
 #include "dm.h"
 #include "platform/desktop/modal.h"
 #include "platform/desktop/singleinstance.h"
+#include "platform/desktop/window.h"
 #include "platform/menu/movieplayer.h"
 #include "platform/system/clock.h"
 #include "schema.h"
@@ -54,8 +55,11 @@ void HandMessageIcons()
         {QMessageBox::Warning, ":/ui/icon-warning.png"},
         {QMessageBox::Critical, ":/ui/icon-error.png"},
         {QMessageBox::Question, ":/ui/icon-question.png"}};
-    for (const auto& [icon, file] : icons)
-        desktop::setMessageIcon(icon, QPixmap(QString::fromLatin1(file)));
+    for (const auto& [icon, file] : icons) {
+        QPixmap picture;
+        desktop::loadPicture(picture, QString::fromLatin1(file));
+        desktop::setMessageIcon(icon, picture);
+    }
 }
 } // namespace
 
