@@ -4,6 +4,7 @@
 #include "platform/db/sqltext.h"
 #include "platform/desktop/modal.h"
 #include "platform/desktop/window.h"
+#include "platform/widgets/elidedtips.h"
 #include "platform/widgets/recordsetmodel.h"
 #include "practice/ujx.h"
 #include "practice/ulxxt.h"
@@ -57,6 +58,8 @@ TFrmkmmc::TFrmkmmc(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     GridModel->addColumn(QStringLiteral("D2"), QStringLiteral("做错道次"), figure);
     GridModel->addColumn(QStringLiteral("C6"), QStringLiteral("综合成绩"), Qt::AlignRight | Qt::AlignVCenter);
     GridModel->attachView(ui->DBGrid1);
+    // A chapter name too long for its column ends in "…"; its tool tip gives it whole.
+    widgets::ElidedTextTips::install(ui->DBGrid1);
     ui->DBGrid1->verticalHeader()->hide();
     ui->DBGrid1->horizontalHeader()->setHighlightSections(false);
     ui->DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
