@@ -15,6 +15,8 @@ Rectangle {
     readonly property real gap: Math.round(12 * u)
     // The menu is whole in its first frame; this turns true once the scene is complete.
     property bool introDone: false
+    // Set by the player while another window of the program is open over the menu.
+    property bool covered: false
     Component.onCompleted: introDone = true
 
     gradient: Gradient {
@@ -211,8 +213,12 @@ Rectangle {
             }
         }
 
+        // The hint line runs along the bottom edge, where the edge of a window open over the menu
+        // would cut through it; it waits until the menu is in front again.
         Text {
             id: footer
+            objectName: "hintLine"
+            visible: !root.covered
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom

@@ -1,6 +1,7 @@
 #include "authoring.h"
 
 #include "platform/db/table.h"
+#include "platform/desktop/window.h"
 #include "practice/answer.h"
 #include "shell/common.h"
 #include "shell/dm.h"
@@ -9,12 +10,16 @@
 
 #include "shell/windowkit.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSpinBox>
+
+#include <algorithm>
 
 const QStringList SubjectiveTypeNames = {QStringLiteral("简答"),     QStringLiteral("主观"),
                                          QStringLiteral("论述"),     QStringLiteral("案例分析"),
@@ -35,13 +40,17 @@ int ArrangeAuthoringWindow(QDialog* window, QLayout* outer, QWidget* sidePanel)
 {
     const bool compact = ScreenMode == QLatin1String("800");
     window->setProperty("screen", compact ? QStringLiteral("800") : QStringLiteral("1024"));
-    window->setFixedSize(compact ? QSize(788, 570) : QSize(980, 700));
+    window->setFixedSize(desktop::fittedSize(compact ? QSize(788, 570) : QSize(980, 700), window));
     const int band = compact ? 44 : 52;
     const int margin = compact ? 12 : 18;
     outer->setContentsMargins(margin, band + (compact ? 10 : 14), margin, margin);
-    sidePanel->setFixedWidth(compact ? 232 : 260);
+    const int sideWidth = compact ? 232 : 260;
+    sidePanel->setFixedWidth(sideWidth);
     // The style sheet picks fonts by the screen property.
     RestyleWindow(window);
+    // The side panel grows where its fields need more room in these fonts: the type list shows
+    // its longest name whole.
+    sidePanel->setFixedWidth(std::max(sideWidth, sidePanel->minimumSizeHint().width()));
     return band;
 }
 
@@ -91,6 +100,11 @@ QVector<Ttx> LoadTypeList(QComboBox* box)
         types.push_back({tx.text(QStringLiteral("A1")), tx.text(QStringLiteral("B1"))});
         box->addItem(types.back().name);
     }
+    // Every type name shows whole: in the list as it drops down, and as the chosen one.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QAbstractItemView* list = box->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() +
+                          2 * list->frameWidth());
     return types;
 }
 

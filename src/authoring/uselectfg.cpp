@@ -32,7 +32,7 @@ TFrmSelectFG::TFrmSelectFG(QWidget* parent)
     ui->CheckListBox2->hide();
     ui->Memo1->setPlainText(HelpLines().join(u'\n'));
     // Wide enough for the longest help line.
-    resize(ScreenMode == QLatin1String("800") ? QSize(600, 430) : QSize(660, 480));
+    resize(desktop::fittedSize(ScreenMode == QLatin1String("800") ? QSize(600, 430) : QSize(660, 480), this));
 
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, Guarded([this] { ComboBox1Change(); }));
     connect(ui->CheckListBox1, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {

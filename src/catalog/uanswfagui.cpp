@@ -122,11 +122,11 @@ void TfrmAnswFagui::ArrangeForScreen()
     setProperty("screen", compact ? QStringLiteral("800") : QStringLiteral("1024"));
     // Fixed in the small screen mode, as large as it likes otherwise.
     if (compact) {
-        setFixedSize(640, 460);
+        setFixedSize(desktop::fittedSize(QSize(640, 460), this));
     } else {
-        setMinimumSize(640, 460);
+        setMinimumSize(desktop::fittedSize(QSize(640, 460), this));
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        resize(820, 580);
+        resize(desktop::fittedSize(QSize(820, 580), this));
     }
     ui->Splitter1->setSizes(compact ? QList<int>{180, 420} : QList<int>{230, 560});
 }

@@ -4,6 +4,7 @@
 #include "platform/db/sqltext.h"
 #include "platform/desktop/modal.h"
 #include "platform/desktop/window.h"
+#include "platform/widgets/elidedtips.h"
 #include "platform/widgets/recordsetmodel.h"
 #include "practice/ujx.h"
 #include "practice/ulxxt.h"
@@ -57,6 +58,8 @@ TFrmkmmc::TFrmkmmc(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     GridModel->addColumn(QStringLiteral("D2"), QStringLiteral("做错道次"), figure);
     GridModel->addColumn(QStringLiteral("C6"), QStringLiteral("综合成绩"), Qt::AlignRight | Qt::AlignVCenter);
     GridModel->attachView(ui->DBGrid1);
+    // A chapter name too long for its column ends in "…"; its tool tip gives it whole.
+    widgets::ElidedTextTips::install(ui->DBGrid1);
     ui->DBGrid1->verticalHeader()->hide();
     ui->DBGrid1->horizontalHeader()->setHighlightSections(false);
     ui->DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -252,17 +255,21 @@ void TFrmkmmc::ArrangeControls()
     const bool compact = ScreenMode == QLatin1String("800");
     const Metrics& m = compact ? Compact : Large;
     setProperty("screen", compact ? QStringLiteral("800") : QStringLiteral("1024"));
-    setFixedSize(m.width, m.height);
+    // Never larger than the room on the screen: a lower window gives its height up from the
+    // grid and the gap above the bottom buttons, a narrower one its width from the grid.
+    const QSize size = desktop::fittedSize(QSize(m.width, m.height), this);
+    setFixedSize(size);
+    const int gridWidth = m.gridWidth - (m.width - size.width());
     headerHeight_ = m.header;
 
     const int top = m.header + m.margin * 3 / 4;
-    ui->DBGrid1->setGeometry(m.margin, top, m.gridWidth, m.height - top - m.margin);
+    ui->DBGrid1->setGeometry(m.margin, top, gridWidth, size.height() - top - m.margin);
     ui->DBGrid1->verticalHeader()->setDefaultSectionSize(m.rowHeight);
     for (int c = 1; c < GridModel->columnCount(); ++c)
         ui->DBGrid1->setColumnWidth(c, m.figureColumn);
 
-    const int x = m.margin * 2 + m.gridWidth;
-    const int w = m.width - x - m.margin;
+    const int x = m.margin * 2 + gridWidth;
+    const int w = size.width() - x - m.margin;
     ui->BoardFrame->setGeometry(x, top, w, m.boardHeight);
     QLabel* labels[] = {ui->Label1, ui->Label2, ui->Label3, ui->Label4};
     QWidget* values[] = {ui->epNum_all, ui->epNum_ok, ui->epNum_Err, ui->Lb_fs};
@@ -278,7 +285,7 @@ void TFrmkmmc::ArrangeControls()
         b->setGeometry(x, y, w, m.buttonHeight);
         y += m.buttonHeight + m.buttonGap;
     }
-    const int bottom = m.height - m.margin - m.buttonHeight;
+    const int bottom = size.height() - m.margin - m.buttonHeight;
     const int half = (w - m.buttonGap) / 2;
     ui->SpeedButton4->setGeometry(x, bottom, half, m.buttonHeight);
     ui->SpeedButton6->setGeometry(x + w - half, bottom, half, m.buttonHeight);

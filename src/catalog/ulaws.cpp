@@ -343,20 +343,24 @@ void TfrmLawsFaGui::ArrangeControls()
     const bool compact = compactScreen();
     const Metrics& m = compact ? Compact : Large;
     setProperty("screen", compact ? QStringLiteral("800") : QStringLiteral("1024"));
-    setFixedSize(m.width, m.height);
+    // Never larger than the room on the screen: a lower window gives its height up from the
+    // grid and the gap above "退出", a narrower one its width from the grid.
+    const QSize size = desktop::fittedSize(QSize(m.width, m.height), this);
+    setFixedSize(size);
+    const int gridWidth = m.gridWidth - (m.width - size.width());
     headerHeight_ = m.header;
-    ui->m_Ltiltle->setGeometry(m.header / 2, 0, m.width - m.header, m.header);
+    ui->m_Ltiltle->setGeometry(m.header / 2, 0, size.width() - m.header, m.header);
 
     const int top = m.header + m.margin * 3 / 4;
-    const QRect area(m.margin, top, m.gridWidth, m.height - top - m.margin);
+    const QRect area(m.margin, top, gridWidth, size.height() - top - m.margin);
     ui->m_grid->setGeometry(area);
     ui->m_grid->verticalHeader()->setDefaultSectionSize(m.rowHeight);
     for (int c = 1; c < 5; ++c)
         ui->m_grid->setColumnWidth(c, m.figureColumn);
     if (Detail) Detail->ui->m_Pdetail->setGeometry(area);
 
-    const int x = m.margin * 2 + m.gridWidth;
-    const int w = m.width - x - m.margin;
+    const int x = m.margin * 2 + gridWidth;
+    const int w = size.width() - x - m.margin;
     // The search and "选定" in catalog mode; the article buttons take the top in detail mode.
     const bool detail = Detail != nullptr;
     int y = top;
@@ -370,7 +374,7 @@ void TfrmLawsFaGui::ArrangeControls()
         b->setGeometry(x, y, w, m.buttonHeight);
         y += m.buttonHeight + m.buttonGap;
     }
-    ui->m_btnExit->setGeometry(x, m.height - m.margin - m.buttonHeight, w, m.buttonHeight);
+    ui->m_btnExit->setGeometry(x, size.height() - m.margin - m.buttonHeight, w, m.buttonHeight);
 
     // The style sheet picks fonts by the screen property.
     RestyleWindow(this);

@@ -1,5 +1,7 @@
 #include "examsheet.h"
 
+#include "platform/desktop/window.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QPainter>
@@ -12,12 +14,13 @@ constexpr int Columns = 5;
 bool SheetPictures::load(const QString& programFolder)
 {
     const QString pic = programFolder + QStringLiteral("pic/");
-    return up.load(pic + QStringLiteral("qorvup.bmp")) && down.load(pic + QStringLiteral("qorvdw.bmp")) &&
-           right.load(pic + QStringLiteral("qorvyes.bmp")) &&
-           wrong.load(pic + QStringLiteral("qorvno.bmp")) &&
-           answered.load(pic + QStringLiteral("qorvover.bmp")) &&
-           downRight.load(pic + QStringLiteral("qorvdw_r.bmp")) &&
-           downWrong.load(pic + QStringLiteral("qorvdw_w.bmp"));
+    return desktop::loadPicture(up, pic + QStringLiteral("qorvup.bmp")) &&
+           desktop::loadPicture(down, pic + QStringLiteral("qorvdw.bmp")) &&
+           desktop::loadPicture(right, pic + QStringLiteral("qorvyes.bmp")) &&
+           desktop::loadPicture(wrong, pic + QStringLiteral("qorvno.bmp")) &&
+           desktop::loadPicture(answered, pic + QStringLiteral("qorvover.bmp")) &&
+           desktop::loadPicture(downRight, pic + QStringLiteral("qorvdw_r.bmp")) &&
+           desktop::loadPicture(downWrong, pic + QStringLiteral("qorvdw_w.bmp"));
 }
 
 SheetButton::SheetButton(int number, QWidget* parent) : QAbstractButton(parent)

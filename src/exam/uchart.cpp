@@ -438,10 +438,7 @@ void Tfrmchart::ArrangeControls()
 {
     const bool compact = ScreenMode == QLatin1String("800");
     setProperty("screen", compact ? QStringLiteral("800") : QStringLiteral("1024"));
-    if (compact)
-        setFixedSize(788, 570);
-    else
-        setFixedSize(1000, 700);
+    setFixedSize(desktop::fittedSize(compact ? QSize(788, 570) : QSize(1000, 700), this));
     // The style sheet picks fonts by the screen property.
     RestyleWindow(this);
     RelabelAxes();

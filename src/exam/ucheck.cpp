@@ -45,6 +45,7 @@ TFrmCheck::TFrmCheck(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     connect(ui->SpeedButton4, &QPushButton::clicked, this, Guarded([this] { SpeedButton4Click(); }));
     connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, Guarded([this] { epEfTrBtn1Click(); }));
     if (ScreenMode == u"800") resize(600, 420);
+    resize(desktop::fittedSize(size(), this));
 }
 
 TFrmCheck::~TFrmCheck()

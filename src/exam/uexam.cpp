@@ -151,7 +151,7 @@ void TFrmExam::ArrangeForScreen()
 {
     const bool compact = ScreenMode == QLatin1String("800");
     setProperty("screen", compact ? QStringLiteral("800") : QStringLiteral("1024"));
-    setFixedSize(compact ? QSize(800, 600) : QSize(1024, 768));
+    setFixedSize(desktop::fittedSize(compact ? QSize(800, 600) : QSize(1024, 768), this));
     sheet_->setCellSize(compact ? QSize(32, 17) : QSize(40, 26));
     ui->GroupBox1->setFixedWidth(compact ? 214 : 252);
     ui->outer->setContentsMargins(compact ? QMargins(6, 6, 6, 6) : QMargins(10, 10, 10, 10));

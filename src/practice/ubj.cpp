@@ -14,7 +14,7 @@ TFrmBj::TFrmBj(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmB
 {
     ui->setupUi(this);
     ApplyWindowFrame(this);
-    resize(ScreenMode == QLatin1String("800") ? QSize(560, 400) : QSize(640, 460));
+    resize(desktop::fittedSize(ScreenMode == QLatin1String("800") ? QSize(560, 400) : QSize(640, 460), this));
     connect(ui->epEfTrBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
 

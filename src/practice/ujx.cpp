@@ -14,7 +14,7 @@ TFrmJx::TFrmJx(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmJ
 {
     ui->setupUi(this);
     ApplyWindowFrame(this);
-    resize(ScreenMode == QLatin1String("800") ? QSize(560, 400) : QSize(640, 460));
+    resize(desktop::fittedSize(ScreenMode == QLatin1String("800") ? QSize(560, 400) : QSize(640, 460), this));
     // Room between the frame and the text, as in the notes window.
     ui->RxDBRichEdit1->document()->setDocumentMargin(10);
     connect(ui->epEfTrBtn1, &QPushButton::clicked, this, &QDialog::accept);

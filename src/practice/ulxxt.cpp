@@ -23,6 +23,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 TFrmLxxt* FrmLxxt = nullptr;
 
 namespace {
@@ -32,10 +34,21 @@ constexpr int DefaultInterval = 600; // ms per gauge step for a type missing fro
 
 const char* const StateNames[] = {"unanswered", "right", "wrong"};
 
+// The designed sizes of a question cell and of a type tab in each arrangement.
+QSize CellSize(bool compact)
+{
+    return compact ? QSize(38, 26) : QSize(44, 32);
+}
+QSize TabSize(bool compact)
+{
+    return compact ? QSize(96, 22) : QSize(116, 26);
+}
+constexpr int LowestRow = 18; // what a cell or tab keeps when the window is lower than designed
+
 // Loads a picture of the pic folder; on failure reports it and ends the program.
 bool loadPicture(const QString& name, QPixmap& into)
 {
-    if (into.load(AppPath + QStringLiteral("pic/") + name)) return true;
+    if (desktop::loadPicture(into, AppPath + QStringLiteral("pic/") + name)) return true;
     ShowDlg(QStringLiteral("错误"), QStringLiteral("无法提取资源文件！"), 1, 2, QStringLiteral("NO"));
     EndProgram(1);
     return false;
@@ -140,14 +153,41 @@ void TFrmLxxt::ArrangeForScreen()
 {
     const bool compact = ScreenMode == QLatin1String("800");
     setProperty("screen", compact ? QStringLiteral("800") : QStringLiteral("1024"));
-    setFixedSize(compact ? QSize(800, 600) : QSize(1024, 768));
-    const QSize cellSize = compact ? QSize(38, 26) : QSize(44, 32);
+    setFixedSize(desktop::fittedSize(compact ? QSize(800, 600) : QSize(1024, 768), this));
     for (PictureButton* c : cells_)
-        c->setPreferredSize(cellSize);
+        c->setPreferredSize(CellSize(compact));
     ui->SideColumn->setFixedWidth(compact ? 224 : 262);
     ui->Gauge->setFixedWidth(compact ? 14 : 18);
     ui->outer->setContentsMargins(compact ? QMargins(6, 6, 6, 6) : QMargins(10, 10, 10, 10));
     ui->navRow->setSpacing(compact ? 4 : 8);
+}
+
+// A window lower than designed (a screen with little room) takes the missing height from the
+// rows of type tabs and question cells, a pixel a row at a time, so that nothing else is squeezed.
+void TFrmLxxt::FitRowsToHeight()
+{
+    const bool compact = ScreenMode == QLatin1String("800");
+    QSize cell = CellSize(compact);
+    QSize tab = TabSize(compact);
+    auto apply = [&] {
+        for (PictureButton* c : cells_)
+            c->setPreferredSize(cell);
+        for (PictureButton* t : tabs_)
+            t->setPreferredSize(tab);
+        // The boards and the column holding them learn their new needs now, not when the
+        // layout requests posted for them come round.
+        for (QWidget* w :
+             {static_cast<QWidget*>(ui->TypeBoard), static_cast<QWidget*>(ui->QuestionBoard), ui->SideColumn})
+            w->updateGeometry();
+        layout()->activate();
+    };
+    apply();
+    while (layout()->totalMinimumSize().height() > height() &&
+           (cell.height() > LowestRow || tab.height() > LowestRow)) {
+        cell.setHeight(std::max(LowestRow, cell.height() - 1));
+        tab.setHeight(std::max(LowestRow, tab.height() - 1));
+        apply();
+    }
 }
 
 bool TFrmLxxt::OpenPractice()
@@ -180,7 +220,7 @@ bool TFrmLxxt::OpenPractice()
         t->setProperty("code", code);
         t->setPictures(tabUp, tabDown);
         t->setPressedTextColor(Qt::white);
-        t->setPreferredSize(compact ? QSize(96, 22) : QSize(116, 26));
+        t->setPreferredSize(TabSize(compact));
         const int i = int(tabs_.size());
         ui->typeGrid->addWidget(t, i / 2, i % 2);
         tabGroup_->addButton(t);
@@ -220,6 +260,7 @@ void TFrmLxxt::showEvent(QShowEvent* e)
     modal_.mark();
     if (!shown_) {
         shown_ = true;
+        FitRowsToHeight();
         desktop::centreOnScreen(this);
         FormShow();
     }

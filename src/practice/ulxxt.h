@@ -95,6 +95,7 @@ protected:
 
 private:
     void ArrangeForScreen();
+    void FitRowsToHeight();
     bool LoadGridPictures();
     void FormShow();
     void FormClose();

@@ -51,6 +51,13 @@ bool ProgramEnding()
     return g_ending;
 }
 
+QString ScreenModeFor(const QSize& available)
+{
+    const QSize large(1024, 768);
+    return available.width() >= large.width() && available.height() >= large.height() ? QStringLiteral("1024")
+                                                                                      : QStringLiteral("800");
+}
+
 void ResetGlobals()
 {
     g_ending = false;

@@ -1,6 +1,7 @@
 // Program-wide globals by which windows pass state, and the helpers several subsystems share.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QVector>
 
@@ -25,7 +26,7 @@ extern QString PaperTitle;
 // Current mock-paper kind 1 to 5 (0 is read as 1).
 extern int PaperKind;
 extern int CurrentSubject;
-// "800" or "1024".
+// "800" (the compact arrangement) or "1024" (the large one); see ScreenModeFor.
 extern QString ScreenMode;
 extern int SelectedLawCount;
 extern QString FirstQuestionId;
@@ -35,6 +36,10 @@ extern QString FirstQuestionId;
 // as it starts. ProgramEnding() tells callers to stop what they were doing and show nothing more.
 void EndProgram(int exitCode = 0);
 bool ProgramEnding();
+
+// The arrangement for a screen's available area (logical pixels, panels excluded): "1024" when
+// the large windows, up to 1024 x 768, fit in it whole; otherwise "800".
+QString ScreenModeFor(const QSize& available);
 
 // Puts every global back to its initial value (tests start from a clean program state).
 void ResetGlobals();

@@ -84,14 +84,10 @@ void TFrmStart::FormCreate()
         EndProgram();
         return;
     }
-    const QSize screen = desktop::screenSize();
-    if (screen.width() == 800 || screen.height() == 600) {
-        ScreenMode = QStringLiteral("800");
-        resize(800, 600);
-    } else {
-        ScreenMode = QStringLiteral("1024");
-        resize(1024, 768);
-    }
+    // The arrangement follows the room the desktop leaves for windows (panels excluded, after
+    // scaling), not the screen's size.
+    ScreenMode = ScreenModeFor(desktop::availableArea().size());
+    resize(desktop::fittedSize(ScreenMode == u"800" ? QSize(800, 600) : QSize(1024, 768)));
 }
 
 void TFrmStart::showEvent(QShowEvent* e)
@@ -114,8 +110,8 @@ void TFrmStart::FormShow()
     } catch (const std::exception&) {
         // The log cannot be read: there is nothing to limit.
     }
-    const QSize screen = desktop::screenSize();
-    setGeometry(QRect(QPoint(0, 0), screen));
+    // The start page covers the room for windows, not the panels.
+    setGeometry(desktop::availableArea(this));
     MusicOn = true;
     SetWaveVolume(10);
     if (PaperKind == 0) PaperKind = 1;

@@ -58,8 +58,11 @@ void HandMessageIcons()
         {QMessageBox::Warning, ":/ui/icon-warning.png"},
         {QMessageBox::Critical, ":/ui/icon-error.png"},
         {QMessageBox::Question, ":/ui/icon-question.png"}};
-    for (const auto& [icon, file] : icons)
-        desktop::setMessageIcon(icon, QPixmap(QString::fromLatin1(file)));
+    for (const auto& [icon, file] : icons) {
+        QPixmap picture;
+        desktop::loadPicture(picture, QString::fromLatin1(file));
+        desktop::setMessageIcon(icon, picture);
+    }
 }
 } // namespace
 

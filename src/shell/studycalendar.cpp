@@ -15,6 +15,15 @@ namespace {
 const QColor Shades[] = {QColor(0xeb, 0xef, 0xf1), QColor(0xc6, 0xe6, 0xee), QColor(0x7f, 0xc4, 0xd8),
                          QColor(0x36, 0x98, 0xb8), QColor(0x12, 0x62, 0x7c)};
 const char* const WeekdayNames[] = {"一", "", "三", "", "五", "", "日"};
+const QColor LabelInk(0x5a, 0x70, 0x78);
+constexpr int LabelPixels = 12;
+
+// The room of a label line centred on y: a whole line high, so that no stroke of a character is
+// cut off where the row it names is lower than the text.
+QRect labelLine(int left, int width, int y, const QFontMetrics& fm)
+{
+    return QRect(left, y - fm.height() / 2, width, fm.height());
+}
 
 } // namespace
 
@@ -58,6 +67,13 @@ void StudyCalendar::setDays(const QVector<StudyDay>& days, const QDate& today)
         busiest_ = std::max(busiest_, d.answers);
     }
     update();
+}
+
+QFont StudyCalendar::labelFont() const
+{
+    QFont f = font();
+    f.setPixelSize(LabelPixels);
+    return f;
 }
 
 int StudyCalendar::shadeOf(int answers, int busiest)
@@ -133,21 +149,21 @@ void StudyCalendar::paintEvent(QPaintEvent*)
     if (!first_.isValid()) return;
     const Geometry g = geometry();
     const int pitch = g.cell + g.gap;
-    QFont small = font();
-    small.setPixelSize(std::max(9, std::min(12, g.cell)));
-    p.setFont(small);
-    p.setPen(QColor(0x5a, 0x70, 0x78));
+    // Labels keep their size when the cells are small; each weekday name stands centred on its
+    // row, with the unnamed rows between giving it room.
+    p.setFont(labelFont());
+    p.setPen(LabelInk);
     for (int i = 0; i < 7; ++i)
         if (*WeekdayNames[i])
-            p.drawText(QRect(0, g.top + i * pitch, g.left - 4, g.cell), Qt::AlignRight | Qt::AlignVCenter,
-                       QString::fromUtf8(WeekdayNames[i]));
+            p.drawText(labelLine(0, g.left - 4, g.top + i * pitch + g.cell / 2, p.fontMetrics()),
+                       Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(WeekdayNames[i]));
 
     int lastMonthLabel = -100;
     for (int week = 0; week < g.weeks; ++week) {
         const QDate monday = first_.addDays(week * 7);
         // A month's name over the first week that begins in it.
         if (monday.day() <= 7 && week - lastMonthLabel >= 3) {
-            p.setPen(QColor(0x5a, 0x70, 0x78));
+            p.setPen(LabelInk);
             p.drawText(QRect(g.left + week * pitch, 0, pitch * 4, g.top - 4), Qt::AlignLeft | Qt::AlignBottom,
                        QString::number(monday.month()) + QStringLiteral("月"));
             lastMonthLabel = week;
@@ -167,16 +183,18 @@ void StudyCalendar::paintEvent(QPaintEvent*)
     {
         const int y = g.top + 7 * pitch + 6;
         int x = g.left + g.weeks * pitch - 5 * pitch - 24;
-        p.setPen(QColor(0x5a, 0x70, 0x78));
-        p.drawText(QRect(x - 30, y, 26, g.cell + 2), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("少"));
+        p.setPen(LabelInk);
+        p.drawText(labelLine(x - 30, 26, y + g.cell / 2, p.fontMetrics()), Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("少"));
         for (const QColor& c : Shades) {
             p.setPen(Qt::NoPen);
             p.setBrush(c);
             p.drawRoundedRect(QRect(x, y, g.cell, g.cell), 2, 2);
             x += pitch;
         }
-        p.setPen(QColor(0x5a, 0x70, 0x78));
-        p.drawText(QRect(x + 2, y, 26, g.cell + 2), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("多"));
+        p.setPen(LabelInk);
+        p.drawText(labelLine(x + 2, 26, y + g.cell / 2, p.fontMetrics()), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("多"));
     }
 
     // The daily average score (A4) of the days with answers, 0 to 100.
@@ -184,11 +202,12 @@ void StudyCalendar::paintEvent(QPaintEvent*)
     p.setPen(QColor(0x0f, 0x5e, 0x6e));
     p.drawText(QRect(area.left(), area.top() - 22, area.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("每日平均成绩"));
-    p.setPen(QPen(QColor(0xd5, 0xe2, 0xe6), 1));
     for (int level = 0; level <= 100; level += 50) {
         const int y = area.bottom() - area.height() * level / 100;
+        p.setPen(QPen(QColor(0xd5, 0xe2, 0xe6), 1));
         p.drawLine(area.left(), y, area.right(), y);
-        p.drawText(QRect(0, y - 8, g.left - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
+        p.setPen(LabelInk);
+        p.drawText(labelLine(0, g.left - 4, y, p.fontMetrics()), Qt::AlignRight | Qt::AlignVCenter,
                    QString::number(level));
     }
     const int span = std::max<qint64>(1, first_.daysTo(today_));

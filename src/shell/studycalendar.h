@@ -49,6 +49,9 @@ private:
         QRect scoreArea;
     };
     Geometry geometry() const;
+    // The font of the weekday, month, key and axis labels: readable whatever the size of the
+    // cells, which are small in the compact arrangement.
+    QFont labelFont() const;
     QHash<QDate, StudyDay> days_;
     QDate first_;
     QDate today_;

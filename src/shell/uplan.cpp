@@ -41,7 +41,8 @@ TFrmplan::TFrmplan(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
 {
     ui->setupUi(this);
     ApplyWindowFrame(this);
-    setFixedSize(ScreenMode == QLatin1String("800") ? QSize(520, 360) : QSize(580, 390));
+    setFixedSize(
+        desktop::fittedSize(ScreenMode == QLatin1String("800") ? QSize(520, 360) : QSize(580, 390), this));
     items_ = new QButtonGroup(this);
     items_->addButton(ui->RadioItem0, 0);
     items_->addButton(ui->RadioItem1, 1);

@@ -99,7 +99,7 @@ void TFrmRz::ArrangeForScreen()
 {
     const bool compact = ScreenMode == QLatin1String("800");
     setProperty("screen", compact ? QStringLiteral("800") : QStringLiteral("1024"));
-    setFixedSize(compact ? QSize(780, 540) : QSize(960, 640));
+    setFixedSize(desktop::fittedSize(compact ? QSize(780, 540) : QSize(960, 640), this));
     QHeaderView* h = ui->DBGrid1->horizontalHeader();
     if (compact) {
         h->setSectionResizeMode(QHeaderView::Stretch);

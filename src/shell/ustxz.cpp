@@ -32,7 +32,8 @@ Tfrmstxz::Tfrmstxz(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     auto* methods = new QButtonGroup(this);
     methods->addButton(ui->RadioItem0);
     methods->setExclusive(true);
-    setFixedSize(ScreenMode == QLatin1String("800") ? QSize(500, 290) : QSize(540, 310));
+    setFixedSize(
+        desktop::fittedSize(ScreenMode == QLatin1String("800") ? QSize(500, 290) : QSize(540, 310), this));
     connect(ui->epFocusButton1, &QPushButton::clicked, this, Guarded([this] { epFocusButton1Click(); }));
     connect(ui->SpeedButton1, &QToolButton::clicked, this, Guarded([this] { SpeedButton1Click(); }));
     connect(ui->epFocusButton3, &QPushButton::clicked, this, &QDialog::close);

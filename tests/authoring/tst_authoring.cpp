@@ -22,8 +22,11 @@
 #include "ui_uselectfg.h"
 #include "ui_utedit.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLCDNumber>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QTest>
 
 namespace {
@@ -587,6 +590,59 @@ private slots:
         });
         QCOMPARE(texts().size(), 1);
         QVERIFY(texts()[0].startsWith(QStringLiteral("试题对应知识点最多为10条！")));
+    }
+
+    // Every question type shows its whole name in both windows and arrangements: in the list as
+    // it drops down, and as the chosen type.
+    void typeNamesShowWhole_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QRect>("room");
+        QTest::addColumn<bool>("editing");
+        for (const bool editing : {false, true}) {
+            const char* window = editing ? "editing" : "entry";
+            QTest::addRow("%s 800", window) << "800" << QRect(0, 0, 800, 600) << editing;
+            QTest::addRow("%s 1024", window) << "1024" << QRect(0, 0, 1024, 768) << editing;
+        }
+    }
+    void typeNamesShowWhole()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QRect, room);
+        QFETCH(bool, editing);
+        FakeScreenArea area(room);
+        ScreenMode = screen;
+        DM1->ADOCn1.execute(QStringLiteral("insert into tab_tx1 (A1, B1, B2, B3, [time]) values "
+                                           "(66, '不定项选择题', 5, 2, 1.5), (67, '综合分析题', 2, 4, 3.0)"));
+        auto check = [](QComboBox* types) {
+            QVERIFY(types->count() >= 6);
+            for (int i = 0; i < types->count(); ++i) {
+                types->setCurrentIndex(i);
+                QStyleOptionComboBox option;
+                option.initFrom(types);
+                option.currentText = types->currentText();
+                const QRect field = types->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                   QStyle::SC_ComboBoxEditField, types);
+                QVERIFY2(types->fontMetrics().horizontalAdvance(types->currentText()) <= field.width(),
+                         qPrintable(types->currentText()));
+            }
+            types->showPopup();
+            QAbstractItemView* list = types->view();
+            QVERIFY(list->isVisible());
+            for (int i = 0; i < types->count(); ++i) {
+                const QModelIndex index = list->model()->index(i, 0);
+                QVERIFY2(list->viewport()->width() >= list->sizeHintForIndex(index).width(),
+                         qPrintable(index.data().toString()));
+            }
+            types->hidePopup();
+        };
+        if (editing) {
+            std::unique_ptr<TFrmLxxt> p = practice();
+            editFromPractice(*p, 1, [&](TfrmTedit& e) { check(e.ui->ComboBox1); });
+        } else {
+            std::unique_ptr<TFrmInPut> w = entry();
+            check(w->ui->ComboBox1);
+        }
     }
 };
 

@@ -1,6 +1,7 @@
 // Subject catalog: rows and columns, the totals board, returning to the launched row, the
 // question-set statements, empty sets, real practice, arrangements and the menu command.
 #include "catalog/ukmmc.h"
+#include "platform/widgets/elidedtips.h"
 #include "platform/widgets/recordsetmodel.h"
 #include "practice/picturebutton.h"
 #include "practice/ujx.h"
@@ -17,11 +18,14 @@
 #include "ui_udlg.h"
 #include "ui_ukmmc.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLCDNumber>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 const QString Cols =
@@ -508,6 +512,7 @@ private slots:
     {
         QFETCH(QString, mode);
         QFETCH(QSize, screen);
+        FakeScreenArea area(QRect(QPoint(0, 0), screen));
         start(std::make_unique<TempBank>());
         ScreenMode = mode;
         TFrmkmmc& w = open();
@@ -528,6 +533,57 @@ private slots:
         for (int c = 1; c < 6; ++c)
             figures += w.ui->DBGrid1->columnWidth(c);
         QVERIFY(w.ui->DBGrid1->columnWidth(0) >= figures * 2 / 3);
+    }
+
+    // A chapter name too long for its column ends in "…"; resting the pointer on it shows the
+    // name whole. A name that fits has no tip.
+    void longNamesShowWhole_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("800") << "800" << QSize(800, 600);
+        QTest::newRow("1024") << "1024" << QSize(1024, 768);
+    }
+    void longNamesShowWhole()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QSize, screen);
+        FakeScreenArea area(QRect(QPoint(0, 0), screen));
+        start(std::make_unique<TempBank>(TempBank::EmptyBank{}));
+        ScreenMode = mode;
+        const QString longName = QStringLiteral(
+            "第四章　建设项目安全设施“三同时”与安全投入、安全生产费用提取和使用管理的基本要求");
+        const QString shortName = QStringLiteral("第五章　概述");
+        addChapter(1, QStringLiteral("3"), 2, 0, 0);
+        addChapter(2, QStringLiteral("31"), 2, 0, 0);
+        addChapter(3, QStringLiteral("3101"), 2, 0, 0);
+        addChapter(4, QStringLiteral("310104"), 1, 0, 0);
+        addChapter(5, QStringLiteral("310105"), 1, 0, 0);
+        sql(QStringLiteral("update tab_kmmc set C2=:n where C1='310104'"), {{"n", longName}});
+        sql(QStringLiteral("update tab_kmmc set C2=:n where C1='310105'"), {{"n", shortName}});
+        TFrmkmmc& w = open();
+        QTableView* grid = w.ui->DBGrid1;
+        auto nameCell = [&](const QString& code) {
+            int row = -1;
+            for (int r = 0; r < w.GridModel->rowCount(); ++r)
+                if (w.GridModel->value(r, QStringLiteral("C1")).toString() == code) row = r;
+            return w.GridModel->index(row, 0);
+        };
+        auto tipAt = [&](const QString& code) {
+            const QModelIndex cell = nameCell(code);
+            grid->scrollTo(cell);
+            QToolTip::hideText(); // the tip of the last cell goes after a moment
+            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) return QStringLiteral("tip stays");
+            const QPoint at = grid->visualRect(cell).center();
+            QHelpEvent e(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(grid->viewport(), &e);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QVERIFY(widgets::ElidedTextTips::isElided(grid, nameCell(QStringLiteral("310104"))));
+        QCOMPARE(tipAt(QStringLiteral("310104")), longName);
+        QVERIFY(!widgets::ElidedTextTips::isElided(grid, nameCell(QStringLiteral("310105"))));
+        QCOMPARE(tipAt(QStringLiteral("310105")), QString());
+        QToolTip::hideText();
     }
 
     void menuCommandOpensCatalog_data()

@@ -175,6 +175,7 @@ private slots:
     {
         QFETCH(QString, screen);
         QFETCH(int, blanks);
+        FakeScreenArea area(QRect(0, 0, screen.toInt(), screen == u"800" ? 600 : 768));
         ScreenMode = screen;
         TfrmLawsFaGui& w = catalog();
         QTableWidget* g = w.ui->m_grid;

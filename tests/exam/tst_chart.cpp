@@ -592,6 +592,7 @@ private slots:
     {
         QFETCH(QString, screen);
         QFETCH(QSize, screenSize);
+        FakeScreenArea area(QRect(QPoint(0, 0), screenSize));
         start();
         ScreenMode = screen;
         Tfrmchart& w = open();

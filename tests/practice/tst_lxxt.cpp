@@ -575,6 +575,7 @@ private slots:
     {
         QFETCH(QString, mode);
         QFETCH(QSize, size);
+        FakeScreenArea area(QRect(QPoint(0, 0), size));
         ScreenMode = mode;
         addQuestions(1, 61);
         TFrmLxxt& w = open();

@@ -2,6 +2,7 @@
 // buttons fit the window without overlapping at both screen modes.
 #include "platform/menu/movieplayer.h"
 
+#include <QDialog>
 #include <QQuickItem>
 #include <QSet>
 #include <QSignalSpy>
@@ -144,6 +145,11 @@ private slots:
         QTest::newRow("800x600") << QSize(800, 600);
         QTest::newRow("1024x768") << QSize(1024, 768);
         QTest::newRow("1920x1080") << QSize(1920, 1080);
+        // The start page fills the room the desktop leaves, panels excluded.
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("1366x736") << QSize(1366, 736);
+        QTest::newRow("819x582") << QSize(819, 582);
+        QTest::newRow("800x568") << QSize(800, 568);
     }
     void buttonsFitWithoutOverlap()
     {
@@ -167,6 +173,44 @@ private slots:
                                              [&](QQuickItem* card) { return sceneRect(card).contains(a); });
             QVERIFY2(grouped, name.constData());
         }
+        // The hint line lies whole in the view, clear of the groups.
+        QQuickItem* hint = named(QStringLiteral("hintLine")).value(0);
+        QVERIFY(hint);
+        QVERIFY(view.contains(sceneRect(hint)));
+        for (QQuickItem* card : cards)
+            QVERIFY2(!sceneRect(card).intersects(sceneRect(hint)), card->objectName().toUtf8().constData());
+    }
+
+    // The hint line runs along the bottom edge, where the edge of a window open over the menu
+    // would cut through it: it waits while one is open, and pop-up lists or small tool windows
+    // do not count.
+    void hintLineWaitsUnderWindows()
+    {
+        showAt(QSize(800, 600));
+        QQuickItem* hint = named(QStringLiteral("hintLine")).value(0);
+        QVERIFY(hint);
+        QVERIFY(!player->covered());
+        QVERIFY(hint->isVisible());
+        {
+            QDialog over;
+            over.resize(788, 570);
+            over.show();
+            QVERIFY(player->covered());
+            QVERIFY(!hint->isVisible());
+            QWidget notice(nullptr, Qt::Tool);
+            notice.show();
+            notice.hide();
+            QVERIFY(!hint->isVisible());
+            over.hide();
+            QVERIFY(!player->covered());
+            QVERIFY(hint->isVisible());
+            over.show();
+            QVERIFY(!hint->isVisible());
+        } // closed for good
+        QVERIFY(hint->isVisible());
+        QWidget notice(nullptr, Qt::Tool);
+        notice.show();
+        QVERIFY(hint->isVisible());
     }
 };
 

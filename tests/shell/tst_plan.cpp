@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 class TestPlan : public QObject {
     Q_OBJECT
 
@@ -248,6 +250,51 @@ private slots:
         QCOMPARE(last, QDate(2026, 12, 11));
         w.ui->BtnCalendar->click();
         QCOMPARE(w.ui->Pages->currentWidget(), static_cast<QWidget*>(w.ui->DBGrid1));
+    }
+
+    // The labels stay readable in the compact arrangement, where the calendar's cells are only a
+    // few pixels high: Sunday's name ("日") is drawn taller than its row of cells.
+    void calendarLabelsReadable_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QRect>("room");
+        QTest::newRow("800") << "800" << QRect(0, 0, 800, 600);
+        QTest::newRow("1024") << "1024" << QRect(0, 0, 1024, 768);
+    }
+    void calendarLabelsReadable()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QRect, room);
+        FakeScreenArea area(room);
+        ScreenMode = screen;
+        TFrmRz w;
+        w.show();
+        w.ui->BtnCalendar->click();
+        StudyCalendar& c = *w.ui->Calendar;
+        // Where the cells begin, and Sunday's row.
+        int cellsLeft = c.width(), sundayTop = c.height(), sundayBottom = -1;
+        for (int x = 0; x < c.width(); ++x)
+            for (int y = 0; y < c.height() / 2; ++y)
+                if (const QDate d = c.dayAt(QPoint(x, y)); d.isValid()) {
+                    cellsLeft = std::min(cellsLeft, x);
+                    if (d.dayOfWeek() == 7) {
+                        sundayTop = std::min(sundayTop, y);
+                        sundayBottom = std::max(sundayBottom, y);
+                    }
+                }
+        QVERIFY(sundayBottom > sundayTop);
+        const int row = sundayBottom - sundayTop + 1;
+        // The ink of the label left of the cells, within a row either side of Sunday's.
+        const QImage picture = c.grab().toImage();
+        int inkTop = c.height(), inkBottom = -1;
+        for (int y = std::max(0, sundayTop - row); y <= std::min(c.height() - 1, sundayBottom + row); ++y)
+            for (int x = 0; x < cellsLeft - 2; ++x)
+                if (qGray(picture.pixel(x, y)) < 160) {
+                    inkTop = std::min(inkTop, y);
+                    inkBottom = std::max(inkBottom, y);
+                }
+        const int ink = inkBottom - inkTop + 1;
+        QVERIFY2(ink >= 10, qPrintable(QStringLiteral("日 is %1 pixels high, its row %2").arg(ink).arg(row)));
     }
 
     void shades_data()

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/modal.h"
 #include "platform/desktop/printing.h"
+#include "platform/desktop/window.h"
 #include "platform/system/clock.h"
 
 #include <QDialog>
@@ -112,4 +113,14 @@ ScriptedPrinter::ScriptedPrinter(const QString& pdfPath)
 ScriptedPrinter::~ScriptedPrinter()
 {
     desktop::setPrinterHandler({});
+}
+
+FakeScreenArea::FakeScreenArea(const QRect& area)
+{
+    desktop::setAvailableArea(area);
+}
+
+FakeScreenArea::~FakeScreenArea()
+{
+    desktop::setAvailableArea({});
 }

@@ -1,8 +1,10 @@
-// Test doubles: a fixed clock, scripted random draws, and answers for dialogs given in advance.
+// Test doubles: a fixed clock, scripted random draws, answers for dialogs given in advance, and
+// the room a screen leaves for windows.
 #pragma once
 
 #include <QDateTime>
 #include <QMessageBox>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -79,4 +81,14 @@ public:
 
 private:
     int asked_ = 0;
+};
+
+// The available area of the screen (what its panels leave for windows) while alive; the
+// offscreen screen of the tests is 800 x 600 without panels.
+class FakeScreenArea {
+public:
+    explicit FakeScreenArea(const QRect& area);
+    ~FakeScreenArea();
+    FakeScreenArea(const FakeScreenArea&) = delete;
+    FakeScreenArea& operator=(const FakeScreenArea&) = delete;
 };

@@ -315,8 +315,7 @@ void PageViewer::followLink(const QUrl& link)
 
 void PageViewer::fitToScreen()
 {
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect area = availableArea(parentWidget());
     // Large enough to read comfortably, never larger than the screen (800x600 included).
     resize(std::min(900, area.width() - 40), std::min(680, area.height() - 40));
     setMinimumSize(360, 240);

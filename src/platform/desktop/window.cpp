@@ -2,15 +2,22 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QFileInfo>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace desktop {
 
 namespace {
-QScreen* screenOf(QWidget* w)
+
+QRect g_area; // the tests' stand-in for the available area
+
+QScreen* screenOf(const QWidget* w)
 {
     QScreen* s = w ? w->screen() : nullptr;
     return s ? s : QGuiApplication::primaryScreen();
@@ -70,13 +77,17 @@ private:
     bool pressed_ = false;
     bool following_ = false;
 };
-} // namespace
 
-QSize screenSize()
+// Room the window's frame takes around its contents (none for the program's borderless windows).
+QSize frameExtent(const QWidget* window)
 {
-    QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->size() : QSize(1024, 768);
+    if (!window || !window->isWindow()) return QSize(0, 0);
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QSize(std::max(0, frame.width() - inner.width()), std::max(0, frame.height() - inner.height()));
 }
+
+} // namespace
 
 double logicalDpiX()
 {
@@ -84,11 +95,27 @@ double logicalDpiX()
     return s ? s->logicalDotsPerInchX() : 96.0;
 }
 
+QRect availableArea(const QWidget* window)
+{
+    if (!g_area.isEmpty()) return g_area;
+    QScreen* s = screenOf(window);
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void setAvailableArea(const QRect& area)
+{
+    g_area = area;
+}
+
+QSize fittedSize(const QSize& designed, const QWidget* window)
+{
+    const QSize room = availableArea(window).size() - frameExtent(window);
+    return designed.boundedTo(room.expandedTo(QSize(1, 1)));
+}
+
 void centreOnScreen(QWidget* window)
 {
-    QScreen* s = screenOf(window);
-    if (!s) return;
-    const QRect area = s->availableGeometry();
+    const QRect area = availableArea(window);
     QRect r = window->frameGeometry();
     r.moveCenter(area.center());
     window->move(r.topLeft());
@@ -97,9 +124,18 @@ void centreOnScreen(QWidget* window)
 
 void keepOnScreen(QWidget* window)
 {
-    QScreen* s = screenOf(window);
-    if (!s) return;
-    const QRect area = s->availableGeometry();
+    const QRect area = availableArea(window);
+    // A window larger than the room shrinks to it first (the screen may have changed since
+    // its size was chosen).
+    const QSize fitted = fittedSize(window->size(), window);
+    if (fitted != window->size()) {
+        if (window->minimumSize() == window->maximumSize()) {
+            window->setFixedSize(fitted);
+        } else {
+            window->setMinimumSize(window->minimumSize().boundedTo(fitted));
+            window->resize(fitted);
+        }
+    }
     QRect r = window->frameGeometry();
     if (r.right() > area.right()) r.moveRight(area.right());
     if (r.bottom() > area.bottom()) r.moveBottom(area.bottom());
@@ -170,6 +206,21 @@ void restoreTogether()
     if (filter) return;
     filter = new TogetherFilter(qApp);
     qApp->installEventFilter(filter);
+}
+
+bool loadPicture(QPixmap& into, const QString& path, double ratio)
+{
+    if (ratio <= 0) ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    if (ratio > 1.0) {
+        const QFileInfo file(path);
+        const QString sharp =
+            file.path() + u'/' + file.completeBaseName() + QStringLiteral("@2x.") + file.suffix();
+        if (QFileInfo::exists(sharp) && into.load(sharp)) {
+            into.setDevicePixelRatio(2.0);
+            return true;
+        }
+    }
+    return into.load(path);
 }
 
 } // namespace desktop

@@ -1,10 +1,12 @@
 #include "movieplayer.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QUrl>
@@ -23,6 +25,31 @@ MoviePlayer::MoviePlayer(QWidget* parent) : QQuickWidget(parent)
         engine()->evaluate(QStringLiteral("(function (word, arg) { __player.fscommand(String(word), arg === "
                                           "undefined ? '' : String(arg)); })"));
     engine()->globalObject().setProperty(QStringLiteral("fscommand"), fn);
+    // Windows coming and going anywhere in the program decide whether the movie is covered.
+    qApp->installEventFilter(this);
+}
+
+bool MoviePlayer::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow())
+        updateCovered();
+    return QQuickWidget::eventFilter(watched, event);
+}
+
+void MoviePlayer::updateCovered()
+{
+    const QWidget* own = window();
+    bool covered = false;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == own || !w->isVisible() || w->isMinimized()) continue;
+        // Windows and dialogs; not pop-up lists, tool tips or the small notices of the program.
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet) covered = true;
+    }
+    covered_ = covered;
+    if (QQuickItem* root = rootObject(); root && root->metaObject()->indexOfProperty("covered") >= 0)
+        root->setProperty("covered", covered_);
 }
 
 bool MoviePlayer::setMovie(const QString& path)
@@ -30,6 +57,7 @@ bool MoviePlayer::setMovie(const QString& path)
     movie_ = path;
     if (!QFileInfo::exists(path)) return false;
     setSource(QUrl::fromLocalFile(path));
+    updateCovered();
     return status() == QQuickWidget::Ready;
 }
 

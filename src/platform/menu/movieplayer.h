@@ -16,12 +16,23 @@ public:
     // Called by the movie's buttons.
     Q_INVOKABLE void fscommand(const QString& command, const QString& args = {});
 
+    // Whether another window of the program is open over the movie's window (a menu window, a
+    // message). The movie's root item gets it as its property "covered", when it has one, so
+    // that it can hide what the edge of such a window would cut through.
+    bool covered() const { return covered_; }
+
 signals:
     // A command word from the movie, with its argument.
     void FSCommand(const QString& command, const QString& args);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void updateCovered();
+
     QString movie_;
+    bool covered_ = false;
 };
 
 // True when the QML runtime with QtQuick can load a movie on this machine.
