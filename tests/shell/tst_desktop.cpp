@@ -117,6 +117,23 @@ private slots:
             QTest::mouseClick(button, Qt::LeftButton);
             QCOMPARE(clicks, 0);
         }
+        // A message that comes while something loads (a failure reported in the middle) is
+        // answered as any other: the hourglass waits while it is open.
+        {
+            BusyCursor loading;
+            bool plainPointer = false;
+            QTimer::singleShot(QApplication::doubleClickInterval() + 100, [&] {
+                plainPointer = !QApplication::overrideCursor();
+                if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Escape);
+            });
+            QCOMPARE(desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"),
+                                         QStringLiteral("操作未能完成。")),
+                     QMessageBox::Ok);
+            QVERIFY(plainPointer);
+            QVERIFY(QApplication::overrideCursor() &&
+                    QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        }
+        QVERIFY(!QApplication::overrideCursor());
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(clicks, 1);
         QTest::keyClick(button, Qt::Key_Space);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -58,10 +59,25 @@ QMessageBox::StandardButton safeButton(QMessageBox::StandardButtons buttons,
 }
 
 int g_depth = 0;
-// Counts a modal window, message or file dialog for as long as it is open.
+// Counts a modal window, message or file dialog for as long as it is open. The hourglass of
+// whatever was loading when it opened waits meanwhile: the learner answers it with the normal
+// pointer, and input is never taken for input given while something loads.
 struct Depth {
-    Depth() { ++g_depth; }
-    ~Depth() { --g_depth; }
+    Depth()
+    {
+        ++g_depth;
+        while (const QCursor* c = QApplication::overrideCursor()) {
+            paused.prepend(*c);
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    ~Depth()
+    {
+        --g_depth;
+        for (const QCursor& c : paused)
+            QApplication::setOverrideCursor(c);
+    }
+    QList<QCursor> paused; // the override cursors, bottom of the stack first
 };
 
 // The top-level widget of a window of the program.
