@@ -213,6 +213,7 @@ void TFrmplan::SpeedButton1Click()
 void TFrmplan::pickDate()
 {
     QMenu popup(this);
+    popup.setObjectName(QStringLiteral("DatePopup")); // framed by the style sheet
     auto* calendar = new QCalendarWidget(&popup);
     const QDate current = QDate::fromString(ui->DateEdit1->text().trimmed(), DateFormat);
     calendar->setSelectedDate(current.isValid() ? current : platform::today());

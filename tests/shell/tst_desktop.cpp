@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -90,6 +91,12 @@ private slots:
                  QLocale(QLocale::Chinese, QLocale::China).toString(stamp, QLocale::ShortFormat));
         QCOMPARE(row.siblingAtColumn(1).data().toString(),
                  QLocale(QLocale::Chinese, QLocale::China).formattedDataSize(2048));
+        QCOMPARE(row.siblingAtColumn(2).data().toString(), QStringLiteral("odt 文件"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("资料")));
+        QModelIndex folder;
+        QTRY_VERIFY((folder = view->model()->index(0, 0, view->rootIndex())).data().toString() ==
+                    QStringLiteral("资料"));
+        QCOMPARE(folder.siblingAtColumn(2).data().toString(), QStringLiteral("文件夹"));
         QLocale::setDefault(before);
     }
 

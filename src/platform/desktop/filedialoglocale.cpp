@@ -10,8 +10,8 @@ namespace desktop {
 
 namespace {
 
-// Formats the size and date columns of a file system model with the default locale; every other
-// value and role comes from the model as it is.
+// Formats the size and date columns of a file system model with the default locale and names the
+// types in Chinese; every other value and role comes from the model as it is.
 class DefaultLocaleColumns : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -26,6 +26,11 @@ public:
         case 1: // size; folders show none
             if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
             return QLocale().formattedDataSize(files->size(source));
+        case 2: { // type, which Qt's translations leave in English
+            if (files->isDir(source)) return QStringLiteral("文件夹");
+            const QString suffix = files->fileInfo(source).suffix();
+            return suffix.isEmpty() ? QStringLiteral("文件") : suffix + QStringLiteral(" 文件");
+        }
         case 3: // date modified
             return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
         default:

@@ -1,5 +1,6 @@
 // Qt's own file dialog in the program's language: the columns it formats with the system's
-// locale (modification dates, file sizes) follow the program's default locale instead.
+// locale (modification dates, file sizes) follow the program's default locale instead, and the
+// type column names folders and files in Chinese.
 #pragma once
 
 class QFileDialog;
