@@ -217,6 +217,16 @@ void TFrmkmmc::SpeedButton4Click()
 
 void TFrmkmmc::ExplanationClick()
 {
+    // Guidance belongs to chapters: a subject or part heading has none to show.
+    db::Table& t = DM1->Cn1Table_kmmc;
+    if (t.isOpen() && !t.isEmpty()) {
+        const int length = t.text(QStringLiteral("C1")).length();
+        if (length == 1 || length == 2) {
+            desktop::messageBox(this, QMessageBox::Information, QStringLiteral("提示"),
+                                QStringLiteral("请选择具体章节目录！"));
+            return;
+        }
+    }
     BusyCursor wait;
     TFrmJx w(this);
     FrmJx = &w;

@@ -107,6 +107,10 @@ class TestKmmc : public QObject {
             emit w.ui->DBGrid1->doubleClicked(w.ui->DBGrid1->currentIndex());
             return;
         }
+        if (trigger == u"explain") {
+            w.ui->SpeedButton7->click();
+            return;
+        }
         QPushButton* b[] = {w.ui->SpeedButton1, w.ui->SpeedButton2, w.ui->SpeedButton3};
         b[trigger.toInt() - 1]->click();
     }
@@ -259,6 +263,10 @@ private slots:
                                       << "3";
         QTest::newRow("subject, double click") << "1"
                                                << "double";
+        QTest::newRow("subject, 解析指导") << "3"
+                                         << "explain";
+        QTest::newRow("part, 解析指导") << "31"
+                                      << "explain";
     }
     void headingRowsAreRefused()
     {
@@ -274,7 +282,7 @@ private slots:
         QCOMPARE(dialogs_->messages()[0].icon, QMessageBox::Information);
         QVERIFY(dialogs_->dialogTitles().isEmpty());
         QVERIFY(QuestionSql.isEmpty());
-        QCOMPARE(w.LastChapterCode, code);
+        if (trigger != u"explain") QCOMPARE(w.LastChapterCode, code);
         QVERIFY(w.isVisible());
     }
 
