@@ -85,7 +85,9 @@ void WritePaperDocument(docwriter::DocWriter& doc, db::Connection& bank, const d
             doc.typeParagraph();
         }
         const QString key = rows->text(QStringLiteral("a1"));
-        if (key.size() != 12) {
+        // A sub-question of a shared stem ("<stem>-<n>") is preceded by its stem; no other
+        // question is, whatever the length of its key (the learner's own keys are longer).
+        if (key.contains(u'-')) {
             doc.paste(firstBytes(
                 lookup, QStringLiteral("select a15 from tab_title where a1=") + db::quoted(key.left(16)),
                 "a15"));

@@ -150,7 +150,8 @@ class TestExport : public QObject {
              {{"t", rtf(QStringLiteral("案例背景"))}});
         question(QStringLiteral("3101016600010000-01"), 66, QStringLiteral("AC"),
                  rtf(QStringLiteral("小题一")), QVariant(), {});
-        question(QStringLiteral("310101310001"), 31, QStringLiteral("A"), rtf(QStringLiteral("判断一")),
+        // A learner's own question: a key of 16 characters, no shared stem before it.
+        question(QStringLiteral("US26121109300001"), 31, QStringLiteral("A"), rtf(QStringLiteral("判断一")),
                  QVariant(), {});
         question(QStringLiteral("310101710001"), 71, QStringLiteral("1"), rtf(QStringLiteral("简答一")),
                  rtf(QStringLiteral("要点")), {QString(), QStringLiteral("010101004")});
@@ -175,7 +176,8 @@ private slots:
     }
 
     // Content and order: sections with counts, points and totals ("--" for the sixth, the
-    // unknown type at 0), a shared stem before its question, an empty text giving the number
+    // unknown type at 0), a shared stem before its question and only there (not before a learner's
+    // own question, whose key is longer than the bank's), an empty text giving the number
     // line alone, answers, explanations only where given, articles skipping the blank column.
     void contentInOrder()
     {
