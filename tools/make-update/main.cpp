@@ -21,19 +21,22 @@ void printErr(const QString& text)
     std::fprintf(stderr, "make-update: %s\n", text.toLocal8Bit().constData());
 }
 
+const char* const UsageText =
+    "usage: make-update --out FILE [--questions N] [--seed N] [--id UPDATE-ID]\n"
+    "                   [--product PRODUCT-ID] [--chapter CODE --article CODE | --no-existing]\n"
+    "  --questions N   new questions in all (default 60, at most 49500)\n"
+    "  --id            the update's identifier (sjbs; default QB51846-U2027-01)\n"
+    "  --product       the product the update belongs to (cpbs; default QB51846)\n"
+    "  --chapter, --article\n"
+    "                  an existing chapter and article that up to a tenth of the\n"
+    "                  questions go into and link (default 310101 and 010101003)\n"
+    "  --no-existing   only new chapters and articles\n"
+    "  --help          this text\n";
+
 int usage(const QString& problem)
 {
     printErr(problem);
-    std::fprintf(stderr,
-                 "usage: make-update --out FILE [--questions N] [--seed N] [--id UPDATE-ID]\n"
-                 "                   [--product PRODUCT-ID] [--chapter CODE --article CODE | --no-existing]\n"
-                 "  --questions N   new questions in all (default 60, at most 49500)\n"
-                 "  --id            the update's identifier (sjbs; default QB51846-U2027-01)\n"
-                 "  --product       the product the update belongs to (cpbs; default QB51846)\n"
-                 "  --chapter, --article\n"
-                 "                  an existing chapter and article that up to a tenth of the\n"
-                 "                  questions go into and link (default 310101 and 010101003)\n"
-                 "  --no-existing   only new chapters and articles\n");
+    std::fputs(UsageText, stderr);
     return ExitError;
 }
 
@@ -49,6 +52,10 @@ int main(int argc, char** argv)
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
         bool ok = true;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::fputs(UsageText, stdout);
+            return 0;
+        }
         if (a == QLatin1String("--out") && hasValue) {
             out = args[++i];
         } else if (a == QLatin1String("--questions") && hasValue) {
