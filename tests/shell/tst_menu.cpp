@@ -258,10 +258,11 @@ private slots:
     void about()
     {
         bool noSystemButtons = false;
-        QString caption, button;
+        QString caption, button, version;
         dialogs_->answerDialog([&](QDialog& d) {
             auto& w = static_cast<TFrmAbout&>(d);
             caption = w.windowTitle();
+            version = w.ui->VersionLabel->text();
             button = w.ui->epEfTrBtn1->text();
             noSystemButtons = !(w.windowFlags() & Qt::WindowCloseButtonHint) &&
                               !(w.windowFlags() & Qt::WindowSystemMenuHint) &&
@@ -272,6 +273,7 @@ private slots:
         FrmStart->ShockwaveFlash1FSCommand(QStringLiteral("about"), QString());
         QCOMPARE(caption, QStringLiteral("关于"));
         QCOMPARE(button, QStringLiteral("关 闭"));
+        QCOMPARE(version, QStringLiteral("版本 ") + QStringLiteral(PREPDESK_VERSION)); // the package's
         QVERIFY(noSystemButtons);
         QVERIFY(FrmAbout == nullptr);
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Draws the about window's artwork into assets/ui/about.png, and at twice its size into
-# about@2x.png. Run by hand; the PNGs are committed.
+# about@2x.png. Run by hand; the PNGs are committed. The version is not drawn here: the window
+# shows the build's own.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 out="$here/../../assets/ui"
@@ -23,7 +24,6 @@ for scale in 1 2; do
     -pointsize "$(l 15)" -annotate +"$(l 32)"+"$(l 84)" '职业资格考试学习与模拟系统' \
     -fill '#1f2d33' -pointsize "$(l 16)" -annotate +"$(l 128)"+"$(l 146)" '章节练习 · 法规考点 · 模拟考试' \
     -pointsize "$(l 16)" -annotate +"$(l 128)"+"$(l 172)" '学习计划 · 学习日志 · 成绩统计' \
-    -fill '#5a6b70' -pointsize "$(l 12)" -annotate +"$(l 128)"+"$(l 214)" '版本 1.0' \
-    -annotate +"$(l 128)"+"$(l 234)" '© 2026 Prepdesk 开发组  保留所有权利' \
+    -fill '#5a6b70' -pointsize "$(l 12)" -annotate +"$(l 128)"+"$(l 234)" '© 2026 Prepdesk 开发组  保留所有权利' \
     "$out/$(named about.png)"
 done
