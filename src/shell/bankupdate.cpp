@@ -44,7 +44,7 @@ UpdateId OpenUpdate(db::Connection& cn, const QString& path)
 {
     try {
         if (cn.isOpen()) cn.close();
-        cn.open(schema::connectionString(path, QString()));
+        cn.openReadOnly(schema::connectionString(path, QString()));
         db::Recordset sj(cn);
         sj.open(QStringLiteral("select * from tab_sj"));
         return {sj.text(QStringLiteral("sjbs")), sj.text(QStringLiteral("cpbs"))};

@@ -16,8 +16,10 @@ struct UpdateId {
     QString cpbs; // the product it belongs to
 };
 
-// Opens the update file on cn (an update file has no password; a bank file, which has one,
-// or anything else does not open) and reads its identity. Throws on failure, cn closed.
+// Opens the update file on cn for reading only (an update file has no password; a bank file,
+// which has one, or anything else does not open) and reads its identity. The file is never
+// written: a write-protected one, or one in a read-only folder, opens too. Throws on failure,
+// cn closed.
 UpdateId OpenUpdate(db::Connection& cn, const QString& path);
 
 enum class Verdict { Ready, OtherProduct, AlreadyApplied };

@@ -3,14 +3,40 @@
 #include "shell/schema.h"
 #include "support/tempbank.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class TestConnection : public QObject {
     Q_OBJECT
 
     static QString cs(const QString& path, const QString& pw) { return schema::connectionString(path, pw); }
+    static QByteArray digest(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                           : QByteArray();
+    }
+    // Runs body as an ordinary user (the tests may run as the superuser, who ignores file
+    // permissions): in a child process that gives up the superuser's rights. Its result, or -1.
+    template <typename Body> static int asOrdinaryUser(Body body)
+    {
+        if (geteuid() != 0) return body();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+            _exit(body());
+        }
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
 
 private slots:
     void connectionStringHasTheProviderForm()
@@ -131,6 +157,73 @@ private slots:
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), bytes);
         QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    }
+
+    // A write-protected file in a read-only folder opens for reading for an ordinary user, directly
+    // and as another file's table, and neither the file nor its folder changes. A log left beside
+    // a write-ahead-log file cannot be read without shared memory, which that folder cannot hold:
+    // such a file is refused.
+    void readOnlyOpenWritesNothing_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("rollback journal") << "delete" << true;
+        QTest::newRow("write-ahead log") << "wal" << true;
+        QTest::newRow("write-ahead log with its log left") << "wal+log" << false;
+    }
+    void readOnlyOpenWritesNothing()
+    {
+        QFETCH(QString, journal);
+        QFETCH(bool, opens);
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::ExeOther));
+        const QString made = dir.filePath(QStringLiteral("made.mdb"));
+        const QString folder = dir.filePath(QStringLiteral("发布"));
+        const QString path = folder + QStringLiteral("/升级 1.mdb");
+        QVERIFY(QDir().mkpath(folder));
+        {
+            db::Connection::create(made, {});
+            db::Connection u;
+            u.openFile(made, {});
+            schema::createBankTables(u);
+            u.execute(QStringLiteral("insert into tab_kmmc (bh, C1, C2) values (9, '999999', 'N')"));
+            if (journal == u"delete")
+                QCOMPARE(sqlite3_exec(u.handle(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr),
+                         SQLITE_OK);
+            if (journal == u"wal+log") { // copied while the log still holds the rows
+                QVERIFY(QFile::copy(made, path));
+                QVERIFY(QFile::copy(made + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
+            }
+        }
+        if (journal != u"wal+log") QVERIFY(QFile::copy(made, path));
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        const QByteArray bytes = digest(path);
+        const QDateTime mtime = QFileInfo(path).lastModified();
+        const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(path, readable));
+        QVERIFY(
+            QFile::setPermissions(folder, readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        const int result = asOrdinaryUser([&] {
+            try {
+                db::Connection cn;
+                cn.openReadOnly(cs(path, {}));
+                const QString count = QStringLiteral("select count(*) from tab_kmmc where C1='999999'");
+                const int direct = cn.scalar(count).toInt();
+                const int attached =
+                    cn.scalar(QString(count).replace(QStringLiteral("tab_kmmc"),
+                                                     QStringLiteral("tab_kmmc in '") + path + u'\''))
+                        .toInt();
+                return cn.isReadOnly() && direct == 1 && attached == 1 ? 0 : 2;
+            } catch (const db::Error&) {
+                return 1;
+            }
+        });
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(result, opens ? 0 : 1);
+        QCOMPARE(digest(path), bytes);
+        QCOMPARE(QFileInfo(path).lastModified(), mtime);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), files);
     }
 
     void durableSettings()

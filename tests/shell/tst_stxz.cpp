@@ -21,7 +21,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sqlite3.h>
 
 class TestStxz : public QObject {
     Q_OBJECT
@@ -319,6 +322,74 @@ private slots:
         practice.open(QStringLiteral("select * from tab_answ where Left(A10,6)='600101'"));
         QCOMPARE(practice.recordCount(), 54);
         QCOMPARE(ListBackups().first().kind, BackupKind::BeforeUpdate);
+    }
+
+    // The update file is only read: write-protected in a read-only folder, it merges; merged or
+    // refused, its bytes and time are as they were and nothing appears beside it, whichever
+    // journal the publisher left it in.
+    void updateFileIsOnlyRead_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        for (const char* journal : {"wal", "delete"}) {
+            const QString j = QString::fromLatin1(journal);
+            QTest::addRow("%s merged", journal) << j << "new"
+                                                << "升级成功！";
+            QTest::addRow("%s already applied", journal) << j << "applied"
+                                                         << "您已升级过了！";
+            QTest::addRow("%s another product", journal) << j << "product"
+                                                         << "升级文件不属于本软件！";
+        }
+    }
+    void updateFileIsOnlyRead()
+    {
+        QFETCH(QString, journal);
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const QString folder = bank_->scratch(QStringLiteral("发布"));
+        QVERIFY(QDir().mkpath(folder));
+        if (kind == u"applied")
+            DM1->ADOCn1.execute(QStringLiteral("insert into tab_sj(sjbs,cpbs) values('U9',:c)"),
+                                {{QStringLiteral("c"), QString::fromLatin1(schema::ProductId)}});
+        const QString made =
+            makeUpdate(QStringLiteral("made.mdb"), QStringLiteral("U9"),
+                       kind == u"product" ? QStringLiteral("OTHER") : QString::fromLatin1(schema::ProductId));
+        if (journal == u"delete") {
+            db::Connection cn;
+            cn.open(schema::connectionString(made, QString()));
+            QCOMPARE(sqlite3_exec(cn.handle(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        }
+        const QString path = folder + QStringLiteral("/升级.mdb");
+        QVERIFY(QFile::copy(made, path));
+        auto digest = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly)
+                       ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                       : QByteArray();
+        };
+        const QByteArray bytes = digest();
+        const QDateTime mtime = QFileInfo(path).lastModified();
+        const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(path, readable));
+        QVERIFY(
+            QFile::setPermissions(folder, readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        const auto writable = qScopeGuard([&folder] {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        const int questions = rows("tab_answ");
+        Tfrmstxz w;
+        w.show();
+        answerMessages();
+        w.Merge(path);
+        QCOMPARE(shown_, QStringList{message});
+        QCOMPARE(rows("tab_answ"), questions + (kind == u"new" ? 1 : 0));
+        QVERIFY(DM1->ADOCn2.isReadOnly()); // as the superuser too, who may write any file
+        w.close();
+        QCOMPARE(digest(), bytes);
+        QCOMPARE(QFileInfo(path).lastModified(), mtime);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("升级.mdb")});
     }
 
     // A backup that cannot be taken stops the update before anything is written.

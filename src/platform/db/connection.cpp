@@ -29,6 +29,29 @@ QString engineMessage(sqlite3* db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("Not open");
 }
 
+// Whether the file's header marks it as a write-ahead-log database.
+bool walModeFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header.startsWith(QByteArrayLiteral("SQLite format 3\0")) &&
+           (header[18] == 2 || header[19] == 2);
+}
+
+// The URI that reads a file without writing to it or beside it. A write-ahead-log file is
+// read through a shared-memory file, which would be created beside it (and is refused in a
+// read-only folder); with no log beside it the file itself holds every committed page, so it
+// is read as immutable, without locks or shared memory. A file with a log is read normally.
+QByteArray readOnlyUri(const QString& path)
+{
+    const QString canonical = QFileInfo(path).absoluteFilePath();
+    QByteArray uri = "file:" + QUrl::toPercentEncoding(canonical, "/") + "?mode=ro";
+    const QFileInfo log(canonical + QStringLiteral("-wal"));
+    if (walModeFile(canonical) && (!log.exists() || log.size() == 0)) uri += "&immutable=1";
+    return uri;
+}
+
 } // namespace
 
 struct Connection::Cached {
@@ -94,13 +117,28 @@ void Connection::open(const QString& connectionString)
     connectionString_ = connectionString;
 }
 
+void Connection::openReadOnly(const QString& connectionString)
+{
+    const ConnectionString cs = ConnectionString::parse(connectionString);
+    openPath(cs.dataSource, cs.password, true);
+    connectionString_ = connectionString;
+}
+
 void Connection::openFile(const QString& path, const QString& password)
+{
+    openPath(path, password, false);
+}
+
+void Connection::openPath(const QString& path, const QString& password, bool readOnly)
 {
     close();
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw Error(QStringLiteral("Could not find file '%1'.").arg(path));
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
+    const int rc =
+        readOnly ? sqlite3_open_v2(readOnlyUri(path).constData(), &handle,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+                 : sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = engineMessage(handle);
@@ -116,7 +154,7 @@ void Connection::openFile(const QString& path, const QString& password)
         // The gate is read before anything is written: a file that is not a database, or a
         // database that is not a bank of this password, is refused untouched.
         checkGate(password);
-        configure();
+        configure(readOnly);
     } catch (...) {
         close();
         throw;
@@ -231,9 +269,14 @@ void Connection::restoreFrom(const QString& path)
     sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
 }
 
-void Connection::configure()
+void Connection::configure(bool readOnly)
 {
     jet::registerFunctions(db_);
+    if (readOnly) {
+        // The journal mode stays as the file has it: changing it would write the file.
+        if (sqlite3_exec(db_, "PRAGMA cache_size=-16384;", nullptr, nullptr, nullptr) != SQLITE_OK) raise();
+        return;
+    }
     // Reading the journal mode is the first read of the file: a file that is not a
     // database fails here.
     // A 16 MB page cache (the engine's default is 2 MB): a paper drawn from a large bank reads its
@@ -321,7 +364,7 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
         if (!QFileInfo(canonical).isFile())
             throw Error(QStringLiteral("Could not find file '%1'.").arg(file));
         const QString alias = QStringLiteral("ext%1").arg(++attachSeq_);
-        const QByteArray uri = "file:" + QUrl::toPercentEncoding(canonical, "/") + "?mode=ro";
+        const QByteArray uri = readOnlyUri(canonical);
         sqlite3_stmt* st = nullptr;
         const QByteArray text = QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias).toUtf8();
         if (sqlite3_prepare_v2(db_, text.constData(), -1, &st, nullptr) != SQLITE_OK) raise();

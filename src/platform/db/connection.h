@@ -42,6 +42,9 @@ public:
     // when the file is missing, is not a database, or the password is wrong.
     void open(const QString& connectionString);
     void openFile(const QString& path, const QString& password);
+    // Opens the file for reading only: nothing of it or beside it is written, its journal mode
+    // included, so a write-protected file or one in a read-only folder opens too. Throws as open.
+    void openReadOnly(const QString& connectionString);
     void close() noexcept;
     bool isOpen() const { return db_ != nullptr; }
     QString path() const { return path_; }
@@ -97,7 +100,8 @@ public:
 
 private:
     struct Cached;
-    void configure();
+    void openPath(const QString& path, const QString& password, bool readOnly);
+    void configure(bool readOnly);
     // Refuses (without writing) a file whose password gate does not admit the password.
     void checkGate(const QString& password);
     void addZeroLengthGuards(const jet::CreatedTable& created);
