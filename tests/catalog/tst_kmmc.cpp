@@ -264,9 +264,9 @@ private slots:
         QTest::newRow("subject, double click") << "1"
                                                << "double";
         QTest::newRow("subject, 解析指导") << "3"
-                                         << "explain";
+                                           << "explain";
         QTest::newRow("part, 解析指导") << "31"
-                                      << "explain";
+                                        << "explain";
     }
     void headingRowsAreRefused()
     {

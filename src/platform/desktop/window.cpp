@@ -1,13 +1,13 @@
 #include "window.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
-#include <QWindowStateChangeEvent>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 
