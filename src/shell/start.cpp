@@ -138,10 +138,7 @@ void TFrmStart::LoadTypeTimes()
 
 int ExecMenuWindow(QDialog& window)
 {
-    const int result = desktop::execModal(window, FrmStart);
-    // Closed while the program was minimised: the start page comes back in sight.
-    desktop::restoreAll();
-    return result;
+    return desktop::execModal(window, FrmStart);
 }
 
 void TFrmStart::ShockwaveFlash1FSCommand(const QString& command, const QString& args)

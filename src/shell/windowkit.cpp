@@ -41,8 +41,6 @@ int ExecFrom(QWidget* opener, QDialog& window)
         ~Return()
         {
             if (show && w) w->setVisible(true);
-            // Closed while the program was minimised: its opener comes back in sight.
-            desktop::restoreAll();
         }
     } comeBack{back, wasVisible};
     // The window belongs to the shown window the opener was opened from, not to the hidden opener.

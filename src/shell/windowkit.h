@@ -32,8 +32,8 @@ private:
 // that its event loop keeps running (QDialog's hide would end it), and comes back when the
 // window closes; showing it again runs its show handling, which refreshes its figures.
 // For the desktop the window is a child of the shown window the opener was opened from (a
-// null opener: of the active window), and a null opener stays in sight. Either way the
-// program's windows come back from the task bar once it closes. Returns the window's result.
+// null opener: of the active window), and a null opener stays in sight. Returns the window's
+// result.
 int ExecFrom(QWidget* opener, QDialog& window);
 
 // From now on, input given before a window was shown never acts in it: the clicks and keys that

@@ -1,6 +1,7 @@
 #include "modal.h"
 
 #include "filedialoglocale.h"
+#include "window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -155,6 +156,11 @@ void attachToOpener(QWidget* window, QWidget* opener)
 int execModal(QDialog& dialog, QWidget* opener)
 {
     Depth open;
+    // Closed while the program was minimised (from the task bar): the windows under it come
+    // back in sight.
+    struct Restore {
+        ~Restore() { restoreAll(); }
+    } restore;
     if (modalHandler()) return modalHandler()(dialog);
     attachToOpener(&dialog, opener ? opener : dialog.parentWidget());
     return dialog.exec();

@@ -30,6 +30,7 @@ void attachToOpener(QWidget* window, QWidget* opener = nullptr);
 
 // Shows a dialog modally, as a child window of its opener (the given one, else the dialog's
 // parent, else as openerOf finds it), and returns its result; a test handler may answer instead.
+// Once it closes, a program minimised meanwhile comes back whole.
 int execModal(QDialog& dialog, QWidget* opener = nullptr);
 using ModalHandler = std::function<int(QDialog& dialog)>;
 void setModalHandler(ModalHandler handler);
