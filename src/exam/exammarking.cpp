@@ -91,13 +91,21 @@ void UpdateBankAnswer(const QString& key, const QString& answer)
 
 double ScorePaper(const QString& paperTable, int kind)
 {
+    // A question scores its type's points when its answer is judged right by the rule every window
+    // uses (a fill-in answer typed with "，" for "," included); an unanswered question scores nothing.
     const QString p = paperTable;
-    const QString k = QString::number(kind);
+    const QString tx = QStringLiteral("tab_tx") + QString::number(kind);
     db::Recordset q(DM1->ADOCn1);
-    q.open(QStringLiteral("select sum(tab_tx") + k + QStringLiteral(".B3) as ZFS from ") + p +
-           QStringLiteral(",tab_tx") + k + QStringLiteral(" where ") + p + QStringLiteral(".A13 = tab_tx") +
-           k + QStringLiteral(".A1 and ") + p + QStringLiteral(".A2 = ") + p + QStringLiteral(".E2_1"));
-    return q.isEmpty() ? 0.0 : q.number(QStringLiteral("ZFS"));
+    q.open(QStringLiteral("select ") + tx + QStringLiteral(".B3 as B3, ") + p +
+           QStringLiteral(".A2 as A2, ") + p + QStringLiteral(".E2_1 as E2_1 from ") + p + u',' + tx +
+           QStringLiteral(" where ") + p + QStringLiteral(".A13 = ") + tx + QStringLiteral(".A1"));
+    double total = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString given = q.text(QStringLiteral("E2_1"));
+        if (!given.isEmpty() && IsRightAnswer(given, q.text(QStringLiteral("A2"))))
+            total += q.number(QStringLiteral("B3"));
+    }
+    return total;
 }
 
 bool WriteScoreRow(const QString& paperTable, double score, const QString& usedTime)

@@ -1,5 +1,7 @@
 #include "answer.h"
 
+#include <QRegularExpression>
+
 int AnswerPageOf(int typeCode)
 {
     switch (typeCode) {
@@ -29,4 +31,19 @@ int AnswerPageOf(int typeCode)
 bool IsNoRevealType(int typeCode)
 {
     return typeCode >= 71 && typeCode <= 74;
+}
+
+QString FoldAnswer(const QString& answer)
+{
+    QString folded = answer;
+    for (QChar& c : folded) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFEE0));
+        else if (u == 0x3000)
+            c = QChar(u' ');
+    }
+    static const QRegularExpression aroundSeparator(QStringLiteral("\\s*([,;:])\\s*"));
+    folded.replace(aroundSeparator, QStringLiteral("\\1"));
+    return folded.trimmed();
 }

@@ -18,8 +18,13 @@ enum AnswerPage {
 int AnswerPageOf(int typeCode);
 // Types whose answer is never revealed (self-assessed essays and the like).
 bool IsNoRevealType(int typeCode);
-// An answer is right exactly when it equals the correct answer, character for character.
+// The form in which answers are compared: full-width ASCII forms (，；：（）, letters, digits, the
+// ideographic space) become their half-width forms, and blanks around separators and at the ends go.
+// A learner typing Chinese types "，" where the stored answer has ",".
+QString FoldAnswer(const QString& answer);
+// An answer is right exactly when it equals the correct answer, character for character, once both
+// are folded. Stored answers are never changed by this.
 inline bool IsRightAnswer(const QString& answer, const QString& correct)
 {
-    return answer == correct;
+    return answer == correct || FoldAnswer(answer) == FoldAnswer(correct);
 }

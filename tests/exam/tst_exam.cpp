@@ -1,5 +1,6 @@
 // The exam window: taking a paper, saving answers, the clock with pause, hand-in and its three
 // outcomes, time-up, marking, review and deletion of a paper below the lowest kept score.
+#include "exam/exammarking.h"
 #include "exam/papergen.h"
 #include "exam/uexam.h"
 #include "platform/db/connection.h"
@@ -526,6 +527,32 @@ private slots:
         QCOMPARE(exam_->ExamMode, PaperMode::Old);
         QCOMPARE(count(QStringLiteral("tab_cj"), QStringLiteral("A1='%1' and A6 is not null").arg(table_)),
                  1);
+    }
+
+    // The paper's score and its review sheet judge a fill-in answer typed with Chinese punctuation as
+    // the practice does; the stored answers stay as they were.
+    void markingFoldsFullWidthForms_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("Chinese comma") << "不安全行为， 不安全状态" << true;
+        QTest::newRow("as stored") << "不安全行为,不安全状态" << true;
+        QTest::newRow("other separator") << "不安全行为；不安全状态" << false;
+    }
+    void markingFoldsFullWidthForms()
+    {
+        QFETCH(QString, given);
+        QFETCH(bool, right);
+        startPaper(1);
+        paper().setRecNo(1);
+        const QString key = paper().text(QStringLiteral("A1"));
+        const int type = int(paper().integer(QStringLiteral("A13")));
+        dm_->ADOCn1.execute(QStringLiteral("update %1 set A2='不安全行为,不安全状态', E2_1=:g where A1='%2'")
+                                .arg(table_, key),
+                            {{QStringLiteral("g"), given}});
+        const double points = sql(QStringLiteral("select B3 from tab_tx1 where A1=%1").arg(type)).toDouble();
+        QCOMPARE(ScorePaper(table_, 1), right ? points : 0.0);
+        QCOMPARE(sql(QStringLiteral("select E2_1 from %1 where A1='%2'").arg(table_, key)).toString(), given);
     }
 
     // A marking failure brings the window back in taking mode with its answers and its clock.

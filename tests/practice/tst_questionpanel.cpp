@@ -102,10 +102,46 @@ private slots:
         Panel p;
         p.ui->FlatEdit1->setText(QStringLiteral("  12,5  "));
         QCOMPARE(p.ReadAnswerControls(PageFill, 1), QStringLiteral("12,5"));
-        p.ui->FlatEdit1->setText(QStringLiteral("12, 5"));
-        QVERIFY(!IsRightAnswer(p.ReadAnswerControls(PageFill, 1), QStringLiteral("12,5")));
+        p.ui->FlatEdit1->setText(QStringLiteral("12， 5"));
+        QCOMPARE(p.ReadAnswerControls(PageFill, 1), QStringLiteral("12， 5")); // kept as typed
         p.ui->FlatComboBox1->setCurrentIndex(1);
         QCOMPARE(p.ReadAnswerControls(PageSubjective, 1), QStringLiteral("1"));
+    }
+
+    // Fill-in answers are judged after folding full-width forms and blanks around separators, on both
+    // sides; anything else still has to match character for character.
+    void fillInJudging_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("correct");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("Chinese comma") << "不安全行为，不安全状态"
+                                       << "不安全行为,不安全状态" << true;
+        QTest::newRow("stored full-width") << "12,5"
+                                           << "12，5" << true;
+        QTest::newRow("blank after comma") << "12, 5"
+                                           << "12,5" << true;
+        QTest::newRow("semicolon and colon") << "甲；乙：丙"
+                                             << "甲; 乙 :丙" << true;
+        QTest::newRow("brackets, letters, digits") << "（ＰＤＣＡ）１２"
+                                                   << "(PDCA)12" << true;
+        QTest::newRow("ideographic space at the end") << "三级　"
+                                                      << "三级" << true;
+        QTest::newRow("blank inside a word counts") << "不安全 行为"
+                                                    << "不安全行为" << false;
+        QTest::newRow("other separator") << "甲;乙"
+                                         << "甲,乙" << false;
+        QTest::newRow("enumeration comma is not folded") << "甲、乙"
+                                                         << "甲,乙" << false;
+        QTest::newRow("different text") << "不安全状态,不安全行为"
+                                        << "不安全行为,不安全状态" << false;
+    }
+    void fillInJudging()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, correct);
+        QFETCH(bool, right);
+        QCOMPARE(IsRightAnswer(given, correct), right);
     }
 
     void keys()
