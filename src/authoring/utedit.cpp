@@ -13,6 +13,7 @@
 #include "ui_utedit.h"
 #include "uselectfg.h"
 
+#include <algorithm>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QShowEvent>
@@ -110,11 +111,18 @@ void TfrmTedit::FormShow()
         const QSignalBlocker quiet(ui->ComboBox1);
         TypeList = LoadTypeList(ui->ComboBox1);
         const QString code = q.text(QStringLiteral("a13"));
-        for (int i = 0; i < TypeList.size(); ++i) {
-            if (TypeList[i].code != code) continue;
-            ui->ComboBox1->setCurrentIndex(i);
-            if (IsSubjectiveType(TypeList[i])) SetSubjectiveFields(ui->SE_Num, ui->Edit1);
+        auto known = std::find_if(TypeList.cbegin(), TypeList.cend(),
+                                  [&code](const Ttx& t) { return t.code == code; });
+        if (known == TypeList.cend()) {
+            // A type the type table does not list is shown as it is and kept unless the learner
+            // picks another: its name finds no type row, so the save leaves the code alone.
+            TypeList.push_back({code, QStringLiteral("未知题型（") + code + QStringLiteral("）")});
+            ui->ComboBox1->addItem(TypeList.back().name);
+            known = TypeList.cend() - 1;
         }
+        const int i = int(known - TypeList.cbegin());
+        ui->ComboBox1->setCurrentIndex(i);
+        if (IsSubjectiveType(TypeList[i])) SetSubjectiveFields(ui->SE_Num, ui->Edit1);
     }
 
     ui->ListBox1->clear();

@@ -354,6 +354,21 @@ void TFrmLxxt::FillQuestionGrid(GridMode mode, int count)
         groupNo_ += 1;
         break;
     }
+    FillCells(1);
+}
+
+void TFrmLxxt::ShowGroupOf(int record)
+{
+    groupNo_ = (record - 1) / GroupSize + 1;
+    groupFirst_ = (groupNo_ - 1) * GroupSize + 1;
+    groupSize_ = std::min(GroupSize, questionCount_ - groupFirst_ + 1);
+    ui->BtnPrevGroup->setEnabled(groupNo_ > 1);
+    ui->BtnNextGroup->setEnabled(groupNo_ < groupCount_);
+    FillCells(record - groupFirst_ + 1);
+}
+
+void TFrmLxxt::FillCells(int press)
+{
     ShowGroupLabels();
 
     db::Recordset& q = list();
@@ -373,7 +388,7 @@ void TFrmLxxt::FillQuestionGrid(GridMode mode, int count)
             SetCellPicture(n, true, CellUnanswered);
         }
     }
-    if (groupSize_ > 0) PressCell(1);
+    if (groupSize_ > 0) PressCell(std::clamp(press, 1, groupSize_));
 }
 
 CellState TFrmLxxt::StateOfCurrentRow() const
@@ -592,13 +607,19 @@ void TFrmLxxt::EditClick()
         TFrmLxxt* w;
         ~Resume()
         {
-            if (!w->timeUp_) w->questionTimer_->start();
+            if (w->timeUp_)
+                w->questionTimer_->stop();
+            else
+                w->questionTimer_->start();
         }
     } resume{this};
     db::Recordset& q = list();
     if (!q.isOpen() || q.isEmpty() || current_ <= 0) return;
     q.setRecNo(current_);
-    const qint64 typeBefore = q.integer(QStringLiteral("a13"));
+    const int typeBefore = int(q.integer(QStringLiteral("a13")));
+    const QString key = q.text(QStringLiteral("A1"));
+    const int gauge = ui->Gauge->value();
+    const bool timeWasUp = timeUp_;
     bool saved = false;
     {
         TfrmTedit w;
@@ -607,16 +628,60 @@ void TFrmLxxt::EditClick()
         frmTedit = nullptr;
     }
     if (!saved) return;
-    // The corrected question on screen, with its edited notice; a question that left the type
-    // tab shown goes with it.
+    // The corrected question stays on screen with its edited notice, and its time goes on where it
+    // was: the same question is shown again, not a new one.
+    struct KeepTime {
+        TFrmLxxt* w;
+        int gauge;
+        bool up;
+        ~KeepTime()
+        {
+            w->ui->Gauge->setValue(gauge);
+            w->timeUp_ = up;
+        }
+    } keepTime{this, gauge, timeWasUp};
     q.setRecNo(current_);
-    if (selectedTab_ && selectedTab_->property("code").toInt() != 0 &&
-        q.integer(QStringLiteral("a13")) != typeBefore) {
-        SelectTab(selectedTab_);
+    const int typeAfter = int(q.integer(QStringLiteral("a13")));
+    if (typeAfter == typeBefore) {
+        const int cell = current_ - groupFirst_ + 1;
+        LeaveQuestion([this, cell] { SelectCell(cell); });
         return;
     }
+    // A new type: the tabs follow (the old one off when it has no question left, the new one on),
+    // and under a type tab the list becomes the new type's, with the edited question shown in it.
+    // The answer on screen is saved first, while the list still holds the question where it was.
     const int cell = current_ - groupFirst_ + 1;
-    LeaveQuestion([this, cell] { SelectCell(cell); });
+    RecordAnswer(q, *ui->Panel, current_, ui->Panel->page(), RecordNavigate, groupFirst_, GroupLast(),
+                 Feedback());
+    current_ = 0;
+    const QString filterShown = q.filtered() ? q.filter() : QString();
+    auto hasType = [&q](int code) {
+        q.setFiltered(false);
+        q.setFilter(QStringLiteral("A13=") + QString::number(code));
+        q.setFiltered(true);
+        return !q.isEmpty();
+    };
+    PictureButton* oldTab = nullptr;
+    PictureButton* newTab = nullptr;
+    for (PictureButton* t : std::as_const(tabs_)) {
+        const int code = t->property("code").toInt();
+        if (code == typeBefore) oldTab = t;
+        if (code == typeAfter) newTab = t;
+    }
+    if (oldTab) oldTab->setEnabled(hasType(typeBefore));
+    if (newTab) newTab->setEnabled(true);
+    const bool underTypeTab = selectedTab_ && selectedTab_->property("code").toInt() != 0;
+    if (!underTypeTab) {
+        ApplyTypeFilter(filterShown);
+        SelectCell(cell);
+        return;
+    }
+    PictureButton* target = newTab ? newTab : tabs_.first();
+    target->setChecked(true);
+    SelectTab(target);
+    if (!list().locate(QStringLiteral("A1"), key)) return;
+    current_ = 0; // question 1 was only passed through: nothing of it to save
+    ShowGroupOf(list().recNo());
 }
 
 void TFrmLxxt::DiscardClick()

@@ -100,6 +100,10 @@ private:
     void FormShow();
     void FormClose();
     void SelectTab(PictureButton* tab);
+    // Shows the group that holds a record of the list, with that record's cell pressed.
+    void ShowGroupOf(int record);
+    // Fills the grid's cells for the group set and presses one of them.
+    void FillCells(int press);
     void SelectCell(int n);
     void PressCell(int n);
     // Saves the answer on screen, then moves (a question, a cell, a group). When the answer

@@ -576,6 +576,36 @@ private slots:
         QCOMPARE(sql(QStringLiteral("select ecount from tab_answ where A1='q03'")).toInt(), 0);
     }
 
+    // A type code the type table does not list is shown as it is and kept by a save; choosing a
+    // listed type stores that type.
+    void editKeepsUnknownType_data()
+    {
+        QTest::addColumn<QString>("choose");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("kept") << QString() << 79;
+        QTest::newRow("another chosen") << QStringLiteral("单项选择题") << 61;
+    }
+    void editKeepsUnknownType()
+    {
+        QFETCH(QString, choose);
+        QFETCH(int, stored);
+        DM1->ADOCn1.execute(QStringLiteral("update tab_answ set A13=79 where A1='q03'"));
+        auto p = practice();
+        QString shown;
+        editFromPractice(*p, 3, [&](TfrmTedit& e) {
+            shown = e.ui->ComboBox1->currentText();
+            if (!choose.isEmpty()) {
+                e.ui->ComboBox1->setCurrentText(choose);
+                emit e.ui->ComboBox1->activated(e.ui->ComboBox1->currentIndex());
+            }
+            e.ui->Edit1->setText(QStringLiteral("A"));
+            button(e, "SpeedButton4")->click();
+        });
+        QCOMPARE(shown, QStringLiteral("未知题型（79）"));
+        QCOMPARE(sql(QStringLiteral("select A13 || A2 || ecount from tab_answ where A1='q03'")).toString(),
+                 QString::number(stored) + QStringLiteral("A1"));
+    }
+
     // Ten linked articles: "添加考点" refuses at once.
     void editTenArticles()
     {

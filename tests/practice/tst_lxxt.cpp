@@ -17,7 +17,9 @@
 #include "ui_ubj.h"
 #include "ui_udlg.h"
 #include "ui_ulxxt.h"
+#include "ui_utedit.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
@@ -362,11 +364,89 @@ private slots:
         QCOMPARE(w.ui->LbClock->text(), QStringLiteral("0:00:15"));
     }
 
+    // 修改本题 with a new type: the learner stays on the edited question with its notice and its time,
+    // under a type tab the list becomes the new type's, and a tab left without questions goes off.
+    void editChangesType()
+    {
+        addQuestions(22, 61);
+        addQuestions(1, 65, 30);
+        TFrmLxxt& w = open();
+        auto editTo = [&](const QString& typeName) {
+            dialogs_->answerDialog([&](QDialog& d) {
+                auto& e = static_cast<TfrmTedit&>(d);
+                e.show();
+                e.ui->ComboBox1->setCurrentText(typeName);
+                emit e.ui->ComboBox1->activated(e.ui->ComboBox1->currentIndex());
+                e.ui->Edit1->setText(QStringLiteral("B"));
+                e.findChild<QPushButton*>(QStringLiteral("SpeedButton4"))->click();
+                return e.result();
+            });
+            w.ui->Gauge->setValue(40);
+            button("BtnEdit")->click();
+            QVERIFY2(dialogs_->unanswered() == 0,
+                     qPrintable(dialogs_->messages().empty() ? QString() : dialogs_->messages().back().text));
+        };
+        auto shown = [&] {
+            DM1->Cn1Query_tm.setRecNo(w.currentRecord());
+            return DM1->Cn1Query_tm.text("a1");
+        };
+        tab(61)->click();
+        button("BtnNextGroup")->click();
+        w.cell(2)->click();
+        QCOMPARE(shown(), QStringLiteral("q022"));
+        editTo(QStringLiteral("多项选择题"));
+        QCOMPARE(col("q022", "a13").toInt(), 65);
+        QVERIFY(tab(65)->isChecked());
+        QCOMPARE(w.ui->LbGroups->text(), QStringLiteral("共1组2道题"));
+        QCOMPARE(shown(), QStringLiteral("q022"));
+        QVERIFY(w.cell(1)->isChecked());
+        QCOMPARE(w.ui->LbEdited->text(), QStringLiteral("本题被您修改过"));
+        QCOMPARE(w.ui->Gauge->value(), 40);
+        QVERIFY(w.questionTimer()->isActive());
+        QVERIFY(tab(61)->isEnabled());
+        // The new list shows the edited question in its group.
+        w.cell(2)->click();
+        QCOMPARE(shown(), QStringLiteral("q030"));
+        editTo(QStringLiteral("单项选择题"));
+        QVERIFY(tab(61)->isChecked());
+        QCOMPARE(w.ui->LbGroups->text(), QStringLiteral("共2组22道题"));
+        QCOMPARE(w.ui->LbGroup->text(), QStringLiteral("第2组"));
+        QCOMPARE(shown(), QStringLiteral("q030"));
+        QVERIFY(w.cell(2)->isChecked());
+        QCOMPARE(w.ui->LbEdited->text(), QStringLiteral("本题被您修改过"));
+        QVERIFY(tab(65)->isEnabled()); // q022 is still of that type
+        // The last question of a type leaves: its tab goes off.
+        tab(65)->click();
+        QCOMPARE(shown(), QStringLiteral("q022"));
+        editTo(QStringLiteral("单项选择题"));
+        QVERIFY(!tab(65)->isEnabled());
+        QVERIFY(tab(61)->isChecked());
+        QCOMPARE(w.ui->LbGroups->text(), QStringLiteral("共2组23道题"));
+        QCOMPARE(shown(), QStringLiteral("q022"));
+        QVERIFY(w.cell(2)->isChecked());
+        // Under "任意" the list stays; the question stays on screen.
+        tab(0)->click();
+        w.cell(5)->click();
+        const QString fifth = shown();
+        editTo(QStringLiteral("填空题"));
+        QVERIFY(tab(0)->isChecked());
+        QCOMPARE(shown(), fifth);
+        QCOMPARE(w.ui->LbEdited->text(), QStringLiteral("本题被您修改过"));
+        QVERIFY(tab(21)->isEnabled());
+    }
+
     // The real loops: a question's time running out under another message waits for it to
-    // close, then "到时间了" comes once; after it, "修改本题" does not start the gauge again
-    // until another question is shown.
+    // close, then "到时间了" comes once; after it, "修改本题" (saved or cancelled) does not start the
+    // gauge again until another question is shown.
+    void timeUpWaitsForAnOpenMessage_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("edit cancelled") << false;
+        QTest::newRow("edit saved") << true;
+    }
     void timeUpWaitsForAnOpenMessage()
     {
+        QFETCH(bool, save);
         addQuestions(2, 61);
         TypeIds = {61};
         TypeIntervals = {IntervalOfMinutes(0.01)};
@@ -398,7 +478,8 @@ private slots:
             })
             .on<TfrmTedit>([&](TfrmTedit& e) {
                 QTest::qWait(200);
-                e.findChild<QPushButton*>(QStringLiteral("SpeedButton3"))->click();
+                e.findChild<QPushButton*>(QLatin1String(save ? "SpeedButton4" : "SpeedButton3"))->click();
+                QTest::qWait(200); // a restarted gauge would run out again here
             });
         w.QWidget::setVisible(false);
         desktop::execModal(w);
