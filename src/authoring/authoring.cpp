@@ -1,6 +1,7 @@
 #include "authoring.h"
 
 #include "platform/db/table.h"
+#include "platform/desktop/modal.h"
 #include "platform/desktop/window.h"
 #include "practice/answer.h"
 #include "shell/common.h"
@@ -13,11 +14,13 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -156,4 +159,35 @@ void RemoveSelectedArticle(QListWidget* lines, QListWidget* codes)
     if (row < 0 || !lines->currentItem() || !lines->currentItem()->isSelected()) return;
     delete lines->takeItem(row);
     if (row < codes->count()) delete codes->takeItem(row);
+}
+
+bool AskDiscardUnsaved(QWidget* window)
+{
+    return desktop::messageBox(window, QMessageBox::Question, QStringLiteral("提示"),
+                               QStringLiteral("放弃未保存的内容吗？"), QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
+void ShowPassingSign(QWidget* window, const QString& text)
+{
+    auto* sign = window->findChild<QLabel*>(QStringLiteral("PassingSign"), Qt::FindDirectChildrenOnly);
+    if (!sign) {
+        sign = new QLabel(window);
+        sign->setObjectName(QStringLiteral("PassingSign"));
+        sign->setAlignment(Qt::AlignCenter);
+        sign->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* timer = new QTimer(sign);
+        timer->setObjectName(QStringLiteral("PassingSignTimer"));
+        timer->setSingleShot(true);
+        timer->setInterval(2500);
+        QObject::connect(timer, &QTimer::timeout, sign, &QWidget::hide);
+    }
+    sign->setText(text);
+    sign->adjustSize();
+    const QSize size = sign->size() + QSize(48, 16);
+    sign->setGeometry((window->width() - size.width()) / 2, window->height() - size.height() - 64,
+                      size.width(), size.height());
+    sign->raise();
+    sign->show();
+    sign->findChild<QTimer*>(QStringLiteral("PassingSignTimer"))->start();
 }

@@ -205,6 +205,7 @@ void TFrmInPut::SpeedButton4Click()
     }
     SpeedButton3Click();
     ++SavedCount;
+    ShowPassingSign(this, QStringLiteral("试题已保存"));
 }
 
 void TFrmInPut::SpeedButton3Click()
@@ -237,6 +238,19 @@ void TFrmInPut::done(int r)
     ui->SE_Num->setEnabled(true);
     ui->Edit1->setEnabled(true);
     QDialog::done(r);
+}
+
+bool TFrmInPut::HasUnsavedWork() const
+{
+    // A subjective type's fixed answer "1" is the form's, not the learner's.
+    return !ui->Re1->toPlainText().trimmed().isEmpty() || !ui->Re2->toPlainText().trimmed().isEmpty() ||
+           (ui->Edit1->isEnabled() && !ui->Edit1->text().trimmed().isEmpty()) || ui->ListBox1->count() > 0;
+}
+
+void TFrmInPut::reject()
+{
+    if (HasUnsavedWork() && !AskDiscardUnsaved(this)) return;
+    QDialog::reject();
 }
 
 void TFrmInPut::ArrangeControls()

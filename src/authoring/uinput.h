@@ -45,8 +45,12 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int r) override;
+    // Every way of closing (关闭, Escape, the desktop's close) asks before typed work is lost.
+    void reject() override;
 
 private:
+    // Something typed or listed that no save has taken yet.
+    bool HasUnsavedWork() const;
     void ArrangeControls();
     void info(const QString& text, QWidget* focus);
     int headerHeight_ = 52;

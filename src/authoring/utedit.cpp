@@ -136,7 +136,23 @@ void TfrmTedit::FormShow()
         const QString law = ADOQuery1.isEmpty() ? QString() : ADOQuery1.text(QStringLiteral("n"));
         ui->ListBox1->addItem(law + title);
     }
+    shownState_ = FieldState();
     desktop::centreOnScreen(this);
+}
+
+QStringList TfrmTedit::FieldState() const
+{
+    return {ui->Edit1->text(), QString::number(ui->SE_Num->value()), ui->ComboBox1->currentText(),
+            ListedCodes(ui->ListBox2).join(u',')};
+}
+
+void TfrmTedit::reject()
+{
+    bool changed = FieldState() != shownState_;
+    for (const widgets::DBRichEdit* e : {ui->RxDBRichEdit1, ui->RxDBRichEdit2, ui->RxDBRichEdit3})
+        changed = changed || (e->isVisible() && e->document()->isModified());
+    if (changed && !AskDiscardUnsaved(this)) return;
+    QDialog::reject();
 }
 
 void TfrmTedit::ComboBox1Change()

@@ -33,12 +33,17 @@ public:
     bool SpeedButton4Click();
 
 protected:
+    // Every way of closing (取消, Escape, the desktop's close) asks before a change is lost.
+    void reject() override;
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ArrangeControls();
+    // The fields that are not text editors, to tell a change from what was shown.
+    QStringList FieldState() const;
+    QStringList shownState_;
     bool sharedStem() const;
     QStringList linkedCodes() const;
     int headerHeight_ = 52;

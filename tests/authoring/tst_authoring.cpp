@@ -24,6 +24,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QLCDNumber>
 #include <QPushButton>
 #include <QStyleOption>
@@ -331,6 +332,12 @@ private slots:
         QCOMPARE(q("tab_fgmc", "id", "01"), 2);
         // The form is empty for the next question, on the first type.
         QVERIFY(w->ui->Re1->toPlainText().isEmpty() && w->ui->Edit1->text().isEmpty());
+        // A passing sign says so, without a message to answer.
+        auto* sign = w->findChild<QLabel*>(QStringLiteral("PassingSign"));
+        QVERIFY(sign && sign->isVisible());
+        QCOMPARE(sign->text(), QStringLiteral("试题已保存"));
+        QVERIFY(w->rect().contains(sign->geometry()));
+        QTRY_VERIFY_WITH_TIMEOUT(!sign->isVisible(), 5000);
         QCOMPARE(w->ui->ListBox1->count(), 0);
         QCOMPARE(w->ui->ComboBox1->currentIndex(), 0);
         QCOMPARE(w->ui->SE_Num->value(), 4);
@@ -341,6 +348,50 @@ private slots:
         w->SpeedButton4Click();
         QVERIFY(!sql(QStringLiteral("select jx from tab_exer where A1='US31010161400002'")).isNull());
         QCOMPARE(w->SavedCount, 2);
+    }
+
+    // Every way of closing asks before typed work is lost; the default keeps it. An empty form,
+    // or one just saved, closes at once.
+    void entryAsksBeforeLosingWork_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<QStringList>("articles");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        const auto no = int(QMessageBox::No), yes = int(QMessageBox::Yes);
+        for (const char* how : {"关闭", "Escape", "desktop"}) {
+            QTest::addRow("%s, kept", how) << how << "新题目" << QStringList() << no << false;
+            QTest::addRow("%s, given up", how) << how << "新题目" << QStringList() << yes << true;
+        }
+        QTest::newRow("only articles listed") << "关闭"
+                                              << "" << QStringList{"010101003"} << no << false;
+        QTest::newRow("empty form") << "Escape"
+                                    << "" << QStringList() << 0 << true;
+    }
+    void entryAsksBeforeLosingWork()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, stem);
+        QFETCH(QStringList, articles);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        auto w = entry(stem, QString());
+        list(*w, articles);
+        if (answer) dialogs_->answerMessage(QMessageBox::StandardButton(answer));
+        if (how == u"关闭")
+            button(*w, "SpeedButton7")->click();
+        else if (how == u"Escape")
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+        else
+            w->close();
+        QCOMPARE(w->isVisible(), !closed);
+        QCOMPARE(texts(), answer ? QStringList{QStringLiteral("放弃未保存的内容吗？")} : QStringList());
+        if (answer) QCOMPARE(dialogs_->messages().back().defaultButton, QMessageBox::No);
+        if (!closed) {
+            QCOMPARE(w->ui->Re1->toPlainText(), stem);
+            QCOMPARE(w->ui->ListBox1->count(), articles.size());
+        }
     }
 
     // A subjective type fixes one candidate and the answer "1"; another type frees both.
@@ -539,11 +590,13 @@ private slots:
             button(e, "SpeedButton4")->click();
             stayed = e.isVisible();
             kept = e.ui->RxDBRichEdit1->toPlainText();
+            dialogs_->answerMessage(QMessageBox::Yes); // the kept work given up
             button(e, "SpeedButton3")->click();
         });
         QVERIFY(stayed);
         QCOMPARE(kept, QStringLiteral("改过的题干"));
-        QCOMPARE(texts(), QStringList{QStringLiteral("保存修改时出现错误，试题没有改动！")});
+        QCOMPARE(texts(), (QStringList{QStringLiteral("保存修改时出现错误，试题没有改动！"),
+                                       QStringLiteral("放弃未保存的内容吗？")}));
         QCOMPARE(sql(QStringLiteral("select A2 || A2_1 || K3 || K4 || ecount from tab_answ where A1='q01'"))
                      .toString(),
                  before);
@@ -604,6 +657,35 @@ private slots:
         QCOMPARE(shown, QStringLiteral("未知题型（79）"));
         QCOMPARE(sql(QStringLiteral("select A13 || A2 || ecount from tab_answ where A1='q03'")).toString(),
                  QString::number(stored) + QStringLiteral("A1"));
+    }
+
+    // A changed field asks before 取消 or Escape loses it; nothing is written either way.
+    void editAsksBeforeLosingWork()
+    {
+        const QString before =
+            sql(QStringLiteral("select A2 || ecount from tab_answ where A1='q01'")).toString();
+        auto p = practice();
+        bool keptOnNo = false, closedOnYes = false, unchangedCloses = false;
+        editFromPractice(*p, 1, [&](TfrmTedit& e) {
+            e.ui->Edit1->setText(QStringLiteral("D"));
+            dialogs_->answerMessage(QMessageBox::No);
+            button(e, "SpeedButton3")->click();
+            keptOnNo = e.isVisible() && e.ui->Edit1->text() == u"D";
+            dialogs_->answerMessage(QMessageBox::Yes);
+            QTest::keyClick(&e, Qt::Key_Escape);
+            closedOnYes = !e.isVisible();
+        });
+        QVERIFY(keptOnNo);
+        QVERIFY(closedOnYes);
+        QCOMPARE(texts(), (QStringList{QStringLiteral("放弃未保存的内容吗？"),
+                                       QStringLiteral("放弃未保存的内容吗？")}));
+        QCOMPARE(sql(QStringLiteral("select A2 || ecount from tab_answ where A1='q01'")).toString(), before);
+        editFromPractice(*p, 1, [&](TfrmTedit& e) {
+            button(e, "SpeedButton3")->click();
+            unchangedCloses = !e.isVisible();
+        });
+        QVERIFY(unchangedCloses);
+        QCOMPARE(texts().size(), 2);
     }
 
     // Ten linked articles: "添加考点" refuses at once.
