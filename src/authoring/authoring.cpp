@@ -14,13 +14,11 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
-#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -166,28 +164,4 @@ bool AskDiscardUnsaved(QWidget* window)
     return desktop::messageBox(window, QMessageBox::Question, QStringLiteral("提示"),
                                QStringLiteral("放弃未保存的内容吗？"), QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
-}
-
-void ShowPassingSign(QWidget* window, const QString& text)
-{
-    auto* sign = window->findChild<QLabel*>(QStringLiteral("PassingSign"), Qt::FindDirectChildrenOnly);
-    if (!sign) {
-        sign = new QLabel(window);
-        sign->setObjectName(QStringLiteral("PassingSign"));
-        sign->setAlignment(Qt::AlignCenter);
-        sign->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* timer = new QTimer(sign);
-        timer->setObjectName(QStringLiteral("PassingSignTimer"));
-        timer->setSingleShot(true);
-        timer->setInterval(2500);
-        QObject::connect(timer, &QTimer::timeout, sign, &QWidget::hide);
-    }
-    sign->setText(text);
-    sign->adjustSize();
-    const QSize size = sign->size() + QSize(48, 16);
-    sign->setGeometry((window->width() - size.width()) / 2, window->height() - size.height() - 64,
-                      size.width(), size.height());
-    sign->raise();
-    sign->show();
-    sign->findChild<QTimer*>(QStringLiteral("PassingSignTimer"))->start();
 }

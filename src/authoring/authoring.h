@@ -59,8 +59,6 @@ void RemoveSelectedArticle(QListWidget* lines, QListWidget* codes);
 // Before a window with unsaved work closes: "放弃未保存的内容吗？", the default keeping the work.
 // True when the learner gives it up.
 bool AskDiscardUnsaved(QWidget* window);
-// A brief sign over the bottom of a window ("试题已保存") that goes by itself and stops nothing.
-void ShowPassingSign(QWidget* window, const QString& text);
 
 // The codes of a list, in order.
 QStringList ListedCodes(const QListWidget* codes);

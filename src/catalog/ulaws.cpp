@@ -37,6 +37,8 @@ bool compactScreen()
     return ScreenMode == QLatin1String("800");
 }
 
+const QString CatalogTitle = QStringLiteral("考 点 目 录");
+
 } // namespace
 
 TfrmLawsFaGui::TfrmLawsFaGui(QWidget* parent)
@@ -46,6 +48,7 @@ TfrmLawsFaGui::TfrmLawsFaGui(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     EnableDragging(this);
     ui->m_btnBack->hide();
+    ui->m_Ltiltle->setText(CatalogTitle); // as after 返回
     ui->m_grid->verticalHeader()->hide();
     ui->m_grid->horizontalHeader()->setHighlightSections(false);
     ui->m_grid->setMouseTracking(true);
@@ -159,6 +162,8 @@ void TfrmLawsFaGui::FindLawRow()
             return;
         }
     }
+    // The selection stays; the learner still learns that nothing was found.
+    ShowPassingSign(this, QStringLiteral("没有找到含“") + text + QStringLiteral("”的考点"));
 }
 
 void TfrmLawsFaGui::OpenKeyPoint()
@@ -242,7 +247,7 @@ void TfrmLawsFaGui::SetDetailMode(bool detail)
         const QTableWidgetItem* name = row >= 0 ? ui->m_grid->item(row, NameColumn) : nullptr;
         ui->m_Ltiltle->setText(name ? name->text() : QString());
     } else {
-        ui->m_Ltiltle->setText(QStringLiteral("考 点 目 录"));
+        ui->m_Ltiltle->setText(CatalogTitle);
     }
 }
 
@@ -316,6 +321,12 @@ void TfrmLawsFaGui::m_btnQuestionClick()
             ShowDlg(QStringLiteral("提示"), QStringLiteral("恭喜你，习题已做完！"), 1, 0,
                     QStringLiteral("NO"));
         }
+    }
+    // The practice counted into the article's figures: its row is read again for the note.
+    db::Recordset& articles = DM1->m_queryDetail;
+    if (articles.isOpen() && list->currentRow() >= 0 && list->currentRow() < articles.recordCount()) {
+        articles.setRecNo(list->currentRow() + 1);
+        articles.refreshRow();
     }
     Detail->m_LBmenuClick();
 }

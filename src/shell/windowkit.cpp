@@ -8,10 +8,12 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
+#include <QTimer>
 
 BusyCursor::BusyCursor()
 {
@@ -191,4 +193,28 @@ void ReportFailure(const QString& detail)
 {
     desktop::messageBox(QApplication::activeWindow(), QMessageBox::Critical, QStringLiteral("错误"),
                         FailureText(detail));
+}
+
+void ShowPassingSign(QWidget* window, const QString& text)
+{
+    auto* sign = window->findChild<QLabel*>(QStringLiteral("PassingSign"), Qt::FindDirectChildrenOnly);
+    if (!sign) {
+        sign = new QLabel(window);
+        sign->setObjectName(QStringLiteral("PassingSign"));
+        sign->setAlignment(Qt::AlignCenter);
+        sign->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* timer = new QTimer(sign);
+        timer->setObjectName(QStringLiteral("PassingSignTimer"));
+        timer->setSingleShot(true);
+        timer->setInterval(2500);
+        QObject::connect(timer, &QTimer::timeout, sign, &QWidget::hide);
+    }
+    sign->setText(text);
+    sign->adjustSize();
+    const QSize size = sign->size() + QSize(48, 16);
+    sign->setGeometry((window->width() - size.width()) / 2, window->height() - size.height() - 64,
+                      size.width(), size.height());
+    sign->raise();
+    sign->show();
+    sign->findChild<QTimer*>(QStringLiteral("PassingSignTimer"))->start();
 }

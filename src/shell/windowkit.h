@@ -65,6 +65,10 @@ void RestyleWindow(QWidget* window);
 // of headerHeight across the top with the title in it (no title when empty), a thin border.
 void PaintBandedWindow(QWidget* window, int headerHeight, const QString& title);
 
+// A brief sign over the bottom of a window ("试题已保存") that goes by itself and stops nothing:
+// news the learner needs no button for.
+void ShowPassingSign(QWidget* window, const QString& text);
+
 // What a failure of the question bank means for the learner, in the program's words, from
 // the engine's message (which is never shown as it is).
 QString FailureText(const QString& detail);

@@ -26,6 +26,7 @@
 #include "ui_ulxxt.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -194,7 +195,7 @@ private slots:
         // The hint is the full name of the selected row.
         g->setCurrentCell(2, 3);
         QCOMPARE(g->toolTip(), QStringLiteral("生产经营单位主要负责人的安全生产职责"));
-        QCOMPARE(w.ui->m_Ltiltle->text(), QStringLiteral("考点目录"));
+        QCOMPARE(w.ui->m_Ltiltle->text(), QStringLiteral("考 点 目 录")); // as after 返回
         QVERIFY(!button(w, "m_btnMost")->isEnabled());
         QVERIFY(!button(w, "m_btnQuestion")->isEnabled());
         QVERIFY(button(w, "m_btnBack")->isHidden());
@@ -207,10 +208,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("found");
-        QTest::newRow("first from the top") << "方针" << 5 << 1;
-        QTest::newRow("trimmed") << "  消防  " << 0 << 4;
-        QTest::newRow("blanks only") << "   " << 3 << 3;
-        QTest::newRow("no match") << "刑法" << 2 << 2;
+        QTest::addColumn<QString>("sign"); // the passing sign when nothing is found
+        QTest::newRow("first from the top") << "方针" << 5 << 1 << "";
+        QTest::newRow("trimmed") << "  消防  " << 0 << 4 << "";
+        QTest::newRow("blanks only") << "   " << 3 << 3 << "";
+        QTest::newRow("no match") << "刑法" << 2 << 2 << "没有找到含“刑法”的考点";
     }
     void search()
     {
@@ -226,6 +228,10 @@ private slots:
         }
         button(w, "m_btnFind")->click();
         QCOMPARE(w.ui->m_grid->currentRow(), found);
+        QFETCH(QString, sign);
+        auto* shown = w.findChild<QLabel*>(QStringLiteral("PassingSign"));
+        QCOMPARE(shown && shown->isVisible() ? shown->text() : QString(), sign);
+        QVERIFY(dialogs_->messages().empty());
     }
 
     // An empty catalog: no row, and "选定(&S)" has nothing to open; both menu commands open it.
@@ -385,9 +391,20 @@ private slots:
             for (q.first(); !q.eof(); q.next())
                 listed << q.text(QStringLiteral("a1"));
             board = p.ui->LbTitle->text();
+            // What answering does to the article's figures.
+            DM1->ADOCn1.execute(QStringLiteral("update tab_rule set q1=q1+1, q2=q2+2, q4=q4+1"));
             return 0;
         });
         button(w, "m_btnQuestion")->click();
+        // The note shows the figures the practice left, at once.
+        const QString now =
+            sql(QStringLiteral("select q || '题  已做题数：' || q1 || '题  已做道次：' || q2 || "
+                               "'次  做错道次：' || q4 || '次' from tab_rule where id='%1' "
+                               "order by ftid limit 1 offset %2")
+                    .arg(keyPoint)
+                    .arg(line))
+                .toString();
+        QCOMPARE(note(w), QStringLiteral("相关题数：") + now);
         listed.sort();
         QCOMPARE(listed, questions);
         QCOMPARE(board, TfrmLawDetail::ArticleTitle(articles(w)->item(line)->text()));
@@ -533,8 +550,8 @@ private slots:
         QVERIFY(practiceInSight);
         QVERIFY(viewOverPractice);
         QVERIFY(catalogBack);
-        // The note is set again from the figures read when the key point was opened.
-        QCOMPARE(noteAfter, QStringLiteral("相关题数：3题  已做题数：0题  已做道次：0次  做错道次：0次"));
+        // The note shows the article's figures as the practice left them.
+        QCOMPARE(noteAfter, QStringLiteral("相关题数：3题  已做题数：2题  已做道次：2次  做错道次：1次"));
         QCOMPARE(gridAfter, QStringLiteral("        2|        2|        1"));
         // The questions, articles, key point, heading and day log.
         QCOMPARE(sql(QStringLiteral("select E2 || '/' || E3 || '/' || E4 from tab_answ where A1='w01'"))
