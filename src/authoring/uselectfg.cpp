@@ -13,7 +13,9 @@
 #include "uinput.h"
 #include "utedit.h"
 
+#include <QFont>
 #include <QFrame>
+#include <QSet>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -103,11 +105,27 @@ void TFrmSelectFG::LoadSelection()
         }
         // No law at all leaves both lists empty.
         if (ui->ComboBox1->count() == 0) return;
-        ui->ComboBox1->setCurrentIndex(0);
-        ui->ComboBox2->setCurrentIndex(0);
+        // A law (two-character id) is a heading over its key points: bold in the list.
+        QFont heading = ui->ComboBox1->font();
+        heading.setBold(true);
+        for (int i = 0; i < ui->ComboBox2->count(); ++i)
+            if (ui->ComboBox2->itemText(i).size() == 2) ui->ComboBox1->setItemData(i, heading, Qt::FontRole);
+        // The picker opens where there is something to tick: the first entry that has articles.
+        ADOQuery1.open(QStringLiteral("select distinct id from tab_rule"));
+        QSet<QString> withArticles;
+        for (ADOQuery1.first(); !ADOQuery1.eof(); ADOQuery1.next())
+            withArticles.insert(ADOQuery1.text(QStringLiteral("id")));
+        int first = 0;
+        for (int i = 0; i < ui->ComboBox2->count(); ++i)
+            if (withArticles.contains(ui->ComboBox2->itemText(i))) {
+                first = i;
+                break;
+            }
+        ui->ComboBox1->setCurrentIndex(first);
+        ui->ComboBox2->setCurrentIndex(first);
     }
-    // The first entry's articles, none ticked.
-    fillArticles(ui->ComboBox2->itemText(0));
+    // That entry's articles, none ticked.
+    fillArticles(ui->ComboBox2->currentText());
 }
 
 void TFrmSelectFG::fillArticles(const QString& id)

@@ -24,6 +24,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLCDNumber>
 #include <QPushButton>
@@ -221,6 +222,16 @@ private slots:
         for (int i = 0; i < picker.ui->ComboBox1->count(); ++i)
             entries << picker.ui->ComboBox1->itemText(i);
         QCOMPARE(entries, (QStringList{"安全生产法", "方针与机制", "主要负责人职责", "消防法", "消防方针"}));
+        // Laws stand apart from their key points; the picker opens on the first key point that has
+        // articles, none ticked.
+        for (int i = 0; i < entries.size(); ++i)
+            QCOMPARE(picker.ui->ComboBox1->itemData(i, Qt::FontRole).value<QFont>().bold(), i == 0 || i == 3);
+        QCOMPARE(picker.ui->ComboBox1->currentIndex(), 1);
+        QCOMPARE(picker.ui->ComboBox2->currentText(), QStringLiteral("010101"));
+        QCOMPARE(lines(picker.ui->CheckListBox1), (QStringList{"第一条", "第二条", "第三条", "第四条"}));
+        QCOMPARE(picker.ui->CheckListBox1->item(1)->checkState(), Qt::Unchecked);
+        picker.ui->ComboBox1->setCurrentIndex(0);
+        QCOMPARE(picker.ui->CheckListBox1->count(), 0); // a law's own articles: none
         picker.ui->ComboBox1->setCurrentIndex(1);
         QCOMPARE(lines(picker.ui->CheckListBox1), (QStringList{"第一条", "第二条", "第三条", "第四条"}));
         QCOMPARE(picker.ui->CheckListBox1->item(1)->checkState(), Qt::Checked); // already linked
