@@ -17,6 +17,44 @@
 
 TFrmConfig* FrmConfig = nullptr;
 
+namespace {
+
+// Minutes per question, 0.1 to 30 with one decimal. A number typed beyond the range is taken and
+// brought to the nearest allowed value when the field is left ("99" becomes 30.0), instead of the
+// keystroke being dropped so that "99" reads 9.0.
+class MinutesField : public QDoubleSpinBox {
+public:
+    explicit MinutesField(QWidget* parent) : QDoubleSpinBox(parent)
+    {
+        setDecimals(1);
+        setRange(0.1, 30.0);
+        setSingleStep(0.1);
+        setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    }
+
+protected:
+    QValidator::State validate(QString& text, int& pos) const override
+    {
+        const QValidator::State state = QDoubleSpinBox::validate(text, pos);
+        if (state != QValidator::Invalid) return state;
+        bool number = false;
+        const double typed = locale().toDouble(text.trimmed(), &number);
+        return number && typed > maximum() ? QValidator::Intermediate : state;
+    }
+    void fixup(QString& text) const override
+    {
+        bool number = false;
+        const double typed = locale().toDouble(text.trimmed(), &number);
+        if (number && typed > maximum()) {
+            text = textFromValue(maximum());
+            return;
+        }
+        QDoubleSpinBox::fixup(text);
+    }
+};
+
+} // namespace
+
 TFrmConfig::TFrmConfig(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmConfig>())
 {
     ui->setupUi(this);
@@ -87,11 +125,8 @@ void TFrmConfig::BuildTimeLines()
     tx.first();
     for (int i = 0; i < n; ++i, tx.next()) {
         auto* name = new QLabel(tx.text(QStringLiteral("B1")).trimmed(), ui->ScrollContents);
-        auto* field = new QDoubleSpinBox(ui->ScrollContents);
+        auto* field = new MinutesField(ui->ScrollContents);
         field->setObjectName(QStringLiteral("Currencyedit%1").arg(i + 1));
-        field->setDecimals(1);
-        field->setRange(0.1, 30.0);
-        field->setSingleStep(0.1);
         field->setValue(tx.number(QStringLiteral("time")));
         field->setProperty("tag", int(tx.integer(QStringLiteral("A1"))));
         auto* unit = new QLabel(QStringLiteral("分钟"), ui->ScrollContents);
@@ -156,6 +191,9 @@ void TFrmConfig::FormClose()
         for (int i = 0; i < lineCount_; ++i) {
             QDoubleSpinBox* field = timeField(i + 1);
             if (!field) continue;
+            // What is typed counts even when the window closes with the cursor still in the field
+            // (Escape, the desktop's close).
+            field->interpretText();
             const int code = field->property("tag").toInt();
             if (!tx.locate(QStringLiteral("A1"), code)) continue;
             // The field shows one decimal; the stored value is exactly what was shown.

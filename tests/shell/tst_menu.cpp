@@ -180,6 +180,14 @@ private slots:
             musicHidden = w.ui->MusicPanel->isHidden();
             lines = w.lineCount();
             if (w.timeField(3)) w.timeField(3)->setValue(2.5);
+            // Typed beyond the range: the highest allowed value, not the number cut short.
+            for (const auto& [field, typed] : {std::pair{1, "99"}, std::pair{2, "0"}, std::pair{4, "12.5"}}) {
+                QDoubleSpinBox* f = w.timeField(field);
+                if (!f) continue;
+                f->setFocus();
+                f->selectAll();
+                QTest::keyClicks(f, QLatin1String(typed)); // still in the field when the window closes
+            }
             w.ui->epFocusButton3->click();
             return w.result();
         });
@@ -190,7 +198,7 @@ private slots:
         QCOMPARE(ConfigMode, 1);
         // Lines follow the table of kind 3 in type-code order; the third is type 62.
         QCOMPARE(TypeIds, (QVector<int>{41, 61, 62, 64, 65, 66}));
-        QCOMPARE(TypeIntervals, (QVector<int>{600, 600, 1500, 600, 600, 600}));
+        QCOMPARE(TypeIntervals, (QVector<int>{18000, 60, 1500, 7500, 600, 600}));
         QCOMPARE(DM1->ADOCn1.scalar(QStringLiteral("select [time] from tab_tx3 where A1=62")).toDouble(),
                  2.5);
         QCOMPARE(DM1->ADOCn1.scalar(QStringLiteral("select [time] from tab_tx1 where A1=62")).toDouble(),
