@@ -41,7 +41,7 @@ int ArrangeAuthoringWindow(QDialog* window, QLayout* outer, QWidget* sidePanel)
 {
     const bool compact = ScreenMode == QLatin1String("800");
     window->setProperty("screen", compact ? QStringLiteral("800") : QStringLiteral("1024"));
-    window->setFixedSize(desktop::fittedSize(compact ? QSize(788, 570) : QSize(980, 700), window));
+    window->setFixedSize(desktop::fittedSize(compact ? QSize(788, 570) : QSize(1000, 700), window));
     const int band = compact ? 44 : 52;
     const int margin = compact ? 12 : 18;
     outer->setContentsMargins(margin, band + (compact ? 10 : 14), margin, margin);

@@ -482,12 +482,22 @@ private slots:
 
     // From the catalog through the real loops: headings are refused; questions saved in the
     // entry window show in the chapter row and the total at once.
+    void entryFromTheCatalog_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("800") << QSize(800, 600);
+        QTest::newRow("1024") << QSize(1024, 768);
+    }
     void entryFromTheCatalog()
     {
+        QFETCH(QSize, screen);
+        FakeScreenArea area(QRect(QPoint(0, 0), screen));
+        ScreenMode = ScreenModeFor(screen);
         dialogs_.reset();
         ModalScript script;
         int totalBefore = -1, totalAfter = -1;
         QString chapterAfter;
+        QSize catalogSize, entrySize;
         script
             .on<TFrmkmmc>([&](TFrmkmmc& c) {
                 DM1->Cn1Table_kmmc.locate(QStringLiteral("C1"), QStringLiteral("31"));
@@ -501,9 +511,11 @@ private slots:
                 totalAfter = c.ui->epNum_all->intValue();
                 chapterAfter = DM1->Cn1Table_kmmc.text(QStringLiteral("C1")) + u'|' +
                                DM1->Cn1Table_kmmc.text(QStringLiteral("C3"));
+                catalogSize = c.size();
                 button(c, "SpeedButton6")->click();
             })
             .on<TFrmInPut>([&](TFrmInPut& w) {
+                entrySize = w.size();
                 w.ui->Re1->setPlainText(QStringLiteral("录入的题"));
                 w.ui->Edit1->setText(QStringLiteral("A"));
                 button(w, "SpeedButton4")->click();
@@ -515,6 +527,13 @@ private slots:
         QCOMPARE(totalAfter, totalBefore + 1);
         QCOMPARE(chapterAfter, QStringLiteral("310101|4"));
         QVERIFY(FrmInPut == nullptr);
+        // The entry window covers the catalog it was opened over.
+        QVERIFY2(entrySize.width() >= catalogSize.width() && entrySize.height() >= catalogSize.height(),
+                 qPrintable(QStringLiteral("%1x%2 over %3x%4")
+                                .arg(entrySize.width())
+                                .arg(entrySize.height())
+                                .arg(catalogSize.width())
+                                .arg(catalogSize.height())));
     }
 
     // An unchanged bold stem keeps its bold; the edit counts in ecount and practice says so.
