@@ -22,6 +22,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QFile>
 #include <QFrame>
 #include <QGraphicsScene>
@@ -702,6 +703,14 @@ private slots:
                     QVERIFY2(!placeOf(a).intersects(placeOf(b)),
                              qPrintable(a->objectName() + u' ' + b->objectName()));
         QVERIFY(!placeOf(w.ui->Notebook1).intersects(placeOf(w.ui->ChartControls)));
+        // The three style boxes stand inside their group "显示风格", below its title.
+        const QRect group = placeOf(w.ui->GroupBox1);
+        for (QCheckBox* box : {w.ui->CheckBox1, w.ui->CheckBox2, w.ui->CheckBox3}) {
+            QCOMPARE(box->parentWidget(), static_cast<QWidget*>(w.ui->GroupBox1));
+            QVERIFY2(group.contains(placeOf(box)) &&
+                         placeOf(box).top() > group.top() + w.ui->GroupBox1->fontMetrics().height() / 2,
+                     qPrintable(box->text()));
+        }
 
         for (QRadioButton* type : {w.ui->RadioGroup1Item0, w.ui->RadioGroup1Item1, w.ui->RadioGroup1Item2}) {
             type->click();
