@@ -215,7 +215,11 @@ private slots:
             QVERIFY(
                 m->data(m->index(0, 0)).toString().startsWith(QStringLiteral("2026-12-11"))); // today first
             QCOMPARE(m->data(m->index(0, 5)).toString(), QStringLiteral("00:10:00"));
-            QVERIFY(m->data(m->index(0, 6), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+            // The date stands left, every figure right.
+            QVERIFY(m->data(m->index(0, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
+            for (int c = 1; c < m->columnCount(); ++c)
+                QVERIFY2(m->data(m->index(0, c), Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+                         qPrintable(headers[c]));
         }
     }
 
