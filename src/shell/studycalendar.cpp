@@ -229,6 +229,7 @@ void StudyCalendar::paintEvent(QPaintEvent*)
     }
     const int span = std::max<qint64>(1, first_.daysTo(today_));
     QList<QPointF> points;
+    QString onlyScore; // the figure of the one day, when there is only one
     for (QDate d = first_; d <= today_; d = d.addDays(1)) {
         const auto it = days_.constFind(d);
         if (it == days_.constEnd()) continue;
@@ -236,6 +237,7 @@ void StudyCalendar::paintEvent(QPaintEvent*)
         if (!score) continue;
         points << QPointF(area.left() + double(area.width()) * first_.daysTo(d) / span,
                           area.bottom() - area.height() * *score / 100.0);
+        onlyScore = scoreText(*it);
     }
     const QColor ink(0x1f, 0x78, 0x94);
     QPainterPath line;
@@ -253,5 +255,12 @@ void StudyCalendar::paintEvent(QPaintEvent*)
         const bool alone = (i == 0 || points[i].x() - points[i - 1].x() >= Apart) &&
                            (i + 1 == points.size() || points[i + 1].x() - points[i].x() >= Apart);
         if (alone) p.drawEllipse(points[i], Dot, Dot);
+    }
+    // A first day's dot says little on its own: its figure stands beside it, on the left (the
+    // day is usually today, at the right edge).
+    if (points.size() == 1) {
+        p.setPen(ink);
+        const QRectF room(points[0].x() - 80 - 2 * Dot, points[0].y() - 20, 80, 18);
+        p.drawText(room, Qt::AlignRight | Qt::AlignVCenter, onlyScore);
     }
 }
