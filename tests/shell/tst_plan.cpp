@@ -302,8 +302,8 @@ private slots:
     }
 
     // The line of the daily average score: a day standing alone is a point that can be seen,
-    // and a day whose average is not written yet (the practice window that wrote its answers is
-    // still open, or was ended by a crash) stands at the share of its right answers, not at 0.
+    // and a day whose average is not written yet (the program ended before the practice window
+    // that wrote its answers was closed) stands at the share of its right answers, not at 0.
     void calendarScoreLine_data()
     {
         QTest::addColumn<QString>("rows");
