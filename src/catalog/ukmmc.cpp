@@ -51,11 +51,11 @@ TFrmkmmc::TFrmkmmc(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     GridModel->addHiddenField(QStringLiteral("C1"));
     GridModel->addColumn(QStringLiteral("C2"), QStringLiteral("章节名称"), Qt::AlignLeft | Qt::AlignVCenter,
                          indentedName);
-    const Qt::Alignment figure = Qt::AlignLeft | Qt::AlignVCenter;
-    GridModel->addColumn(QStringLiteral("C3"), QStringLiteral("习题数目"), figure);
-    GridModel->addColumn(QStringLiteral("C4"), QStringLiteral("已做题数"), figure);
-    GridModel->addColumn(QStringLiteral("D1"), QStringLiteral("已做道次"), figure);
-    GridModel->addColumn(QStringLiteral("D2"), QStringLiteral("做错道次"), figure);
+    // The figures stand right, as the grid model places any column of numbers.
+    GridModel->addColumn(QStringLiteral("C3"), QStringLiteral("习题数目"));
+    GridModel->addColumn(QStringLiteral("C4"), QStringLiteral("已做题数"));
+    GridModel->addColumn(QStringLiteral("D1"), QStringLiteral("已做道次"));
+    GridModel->addColumn(QStringLiteral("D2"), QStringLiteral("做错道次"));
     GridModel->addColumn(QStringLiteral("C6"), QStringLiteral("综合成绩"), Qt::AlignRight | Qt::AlignVCenter);
     GridModel->attachView(ui->DBGrid1);
     // A chapter name too long for its column ends in "…"; its tool tip gives it whole.

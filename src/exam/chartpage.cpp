@@ -2,6 +2,7 @@
 
 #include <QAbstractAxis>
 #include <QAbstractBarSeries>
+#include <QBarSeries>
 #include <QBarSet>
 #include <QBoxLayout>
 #include <QChart>
@@ -57,6 +58,20 @@ void ChartLegend::setDepth(bool on)
     update();
 }
 
+QString ChartLegend::shownText(int i) const
+{
+    const LegendEntry& e = entries_.at(i);
+    return notes_ && !e.note.isEmpty() ? e.text + u' ' + e.note : e.text;
+}
+
+void ChartLegend::setNotesVisible(bool visible)
+{
+    if (notes_ == visible) return;
+    notes_ = visible;
+    updateGeometry();
+    update();
+}
+
 int ChartLegend::lineHeight() const
 {
     return fontMetrics().height() + 6;
@@ -65,7 +80,7 @@ int ChartLegend::lineHeight() const
 int ChartLegend::entryWidth(int i) const
 {
     const int box = fontMetrics().height() * 3 / 4;
-    return box + TextGap + fontMetrics().horizontalAdvance(entries_[i].text);
+    return box + TextGap + fontMetrics().horizontalAdvance(shownText(i));
 }
 
 QList<ChartLegend::Placed> ChartLegend::place(int width) const
@@ -153,7 +168,7 @@ void ChartLegend::paintEvent(QPaintEvent*)
         p.setPen(QPen(c.darker(150), 1));
         p.drawRect(QRectF(e.box).adjusted(0.5, 0.5, -0.5, -0.5));
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(e.text, Qt::AlignLeft | Qt::AlignVCenter, entries_[e.entry].text);
+        p.drawText(e.text, Qt::AlignLeft | Qt::AlignVCenter, shownText(e.entry));
     }
 }
 
@@ -262,6 +277,7 @@ void ChartPage::setLabelsVisible(bool visible)
     if (rim_)
         for (QPieSlice* slice : rim_->slices())
             slice->setLabelVisible(false);
+    legend_->setNotesVisible(visible);
 }
 
 void ChartPage::colourBarSet(QBarSet* set, const QColor& color)
@@ -274,22 +290,52 @@ void ChartPage::colourBarSet(QBarSet* set, const QColor& color)
 void ChartPage::tagBars(QAbstractSeries* series, const QList<std::pair<QPointF, QString>>& points)
 {
     tagged_ = series;
-    for (const auto& [point, text] : points) {
-        auto* tag = new QGraphicsSimpleTextItem(text, chart_);
-        tag->setBrush(QColor(0x1f, 0x2d, 0x33));
-        tagPoints_.push_back({tag, point});
-        tags_.push_back(tag);
-    }
+    for (const auto& [point, text] : points)
+        addTag(series, point, text, QColor(0x1f, 0x2d, 0x33), false);
     restyle();
     placeTags();
 }
 
+void ChartPage::addTag(QAbstractSeries* series, const QPointF& point, const QString& text,
+                       const QColor& colour, bool zero)
+{
+    auto* tag = new QGraphicsSimpleTextItem(text, chart_);
+    tag->setBrush(colour);
+    tag->setFont(font());
+    tag->setVisible(labelsVisible_);
+    tagPoints_.push_back({tag, series, point, zero});
+    tags_.push_back(tag);
+}
+
+void ChartPage::tagZeroBars()
+{
+    for (qsizetype i = tagPoints_.size() - 1; i >= 0; --i)
+        if (tagPoints_[i].zero) {
+            tags_.removeOne(tagPoints_[i].item);
+            delete tagPoints_[i].item;
+            tagPoints_.removeAt(i);
+        }
+    for (QAbstractSeries* s : chart_->series()) {
+        // Side by side only: the sets of a category share its bar width in equal parts.
+        auto* bars = qobject_cast<QBarSeries*>(s);
+        if (!bars || s == tagged_) continue;
+        const QList<QBarSet*> sets = bars->barSets();
+        const double width = bars->barWidth();
+        for (qsizetype k = 0; k < sets.size(); ++k)
+            for (int c = 0; c < sets[k]->count(); ++c)
+                if (sets[k]->at(c) == 0.0) {
+                    const double x = c - width / 2 + (double(k) + 0.5) * width / double(sets.size());
+                    addTag(s, QPointF(x, 0), QStringLiteral("0"), sets[k]->labelColor(), true);
+                }
+    }
+}
+
 void ChartPage::placeTags()
 {
-    for (const auto& [tag, point] : tagPoints_) {
-        const QPointF top = chart_->mapToPosition(point, tagged_);
-        const QRectF r = tag->boundingRect();
-        tag->setPos(top.x() - r.width() / 2, top.y() - r.height() - 2);
+    for (const Tag& t : tagPoints_) {
+        const QPointF top = chart_->mapToPosition(t.point, t.series);
+        const QRectF r = t.item->boundingRect();
+        t.item->setPos(top.x() - r.width() / 2, top.y() - r.height() - 2);
     }
 }
 
@@ -309,6 +355,7 @@ void ChartPage::setPie(QPieSeries* pie, QPieSeries* rim)
 
 void ChartPage::restyle()
 {
+    tagZeroBars();
     applyFonts();
     applyBrushes();
     setLabelsVisible(labelsVisible_);

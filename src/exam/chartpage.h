@@ -23,6 +23,9 @@ class QHBoxLayout;
 struct LegendEntry {
     QColor color;
     QString text;
+    // A figure written after the text while the page's labels are shown, for a point that has
+    // no label of its own on the chart (a slice without a share has no room for one).
+    QString note = {};
 };
 
 // The legend of a chart page: a coloured box and a name per entry, in centred rows that wrap
@@ -33,6 +36,9 @@ public:
 
     void setEntries(const QList<LegendEntry>& entries);
     const QList<LegendEntry>& entries() const { return entries_; }
+    // The text of entry i as it shows: its text, and its note while notes are shown.
+    QString shownText(int i) const;
+    void setNotesVisible(bool visible);
     void setVertical(bool vertical);
     bool isVertical() const { return vertical_; }
     // Boxes with a light edge and a shade, or flat.
@@ -60,6 +66,7 @@ private:
     QList<LegendEntry> entries_;
     bool vertical_ = false;
     bool depth_ = true;
+    bool notes_ = true;
 };
 
 // One page of the chart notebook. The chart's own legend and title stay hidden: the page shows
@@ -88,7 +95,9 @@ public:
     // a shaded floor, the pie standing on its rim. Off: flat colours.
     void setDepth(bool on);
     bool depth() const { return depth_; }
-    // Point labels of every series of the page (a slice without a share never shows one).
+    // Point labels of every series of the page. A bar of 0 is labelled 0 like any other (the
+    // chart leaves zeros out, so the page writes them); a slice without a share has no room for
+    // a label, and the legend's notes stand in for it.
     void setLabelsVisible(bool visible);
     bool labelsVisible() const { return labelsVisible_; }
 
@@ -116,6 +125,10 @@ protected:
 
 private:
     void placeLegend();
+    // Tags "0" over the bars of 0 of the series that label their own bars.
+    void tagZeroBars();
+    void addTag(QAbstractSeries* series, const QPointF& point, const QString& text, const QColor& colour,
+                bool zero);
     void placeTags();
     void applyFonts();
     void applyBrushes();
@@ -129,8 +142,14 @@ private:
     QHBoxLayout* middle_;
     QList<std::pair<QBarSet*, QColor>> sets_;
     QList<std::pair<QPieSlice*, QColor>> slices_;
+    struct Tag {
+        QGraphicsSimpleTextItem* item;
+        QAbstractSeries* series;
+        QPointF point; // category (with the bar's offset in its group), value
+        bool zero;     // written for a bar of 0 of a series that labels the others itself
+    };
     QAbstractSeries* tagged_ = nullptr;
-    QList<std::pair<QGraphicsSimpleTextItem*, QPointF>> tagPoints_;
+    QList<Tag> tagPoints_;
     QList<QGraphicsSimpleTextItem*> tags_;
     QPieSeries* pie_ = nullptr;
     QPieSeries* rim_ = nullptr;

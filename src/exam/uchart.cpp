@@ -93,10 +93,15 @@ void ScalePercentAxis(QValueAxis* axis, int highest)
     axis->setLabelFormat(QStringLiteral("%.0f"));
 }
 
-QString SliceLabel(const QString& name, qint64 value, qint64 total)
+QString ShareText(qint64 value, qint64 total)
 {
     const double share = total > 0 ? double(value) * 100.0 / double(total) : 0.0;
-    return name.toHtmlEscaped() + u' ' + QString::number(share, 'f', 1) + u'%';
+    return QString::number(share, 'f', 1) + u'%';
+}
+
+QString SliceLabel(const QString& name, qint64 value, qint64 total)
+{
+    return name.toHtmlEscaped() + u' ' + ShareText(value, total);
 }
 
 QBarCategoryAxis* CategoryAxis(QChart* chart)
@@ -279,7 +284,8 @@ void Tfrmchart::FillCharts(const QList<Subject>& subjects)
         Series2->append(slice);
         rim_->append(new QPieSlice(QString(), double(s.questions)));
         pages_[1]->colourSlice(slice, colour);
-        pieLegend.push_back({colour, s.name});
+        // A slice without a share has no angle to hang a label on: the legend gives its figure.
+        pieLegend.push_back({colour, s.name, s.questions > 0 ? QString() : ShareText(s.questions, total)});
 
         Series1->append(double(s.answers));
         Series4->append(double(s.wrong));

@@ -114,6 +114,24 @@ QDate StudyCalendar::dayAt(const QPoint& p) const
     return d <= today_ ? d : QDate();
 }
 
+std::optional<double> StudyCalendar::scoreOf(const StudyDay& day)
+{
+    if (day.answers <= 0) return std::nullopt;
+    bool written = false;
+    const double score = day.score.trimmed().toDouble(&written);
+    // The log's average is written when a practice or exam window records its time; until
+    // then the day's counts tell the same.
+    if (!written) return double(day.answers - std::clamp(day.wrong, 0, day.answers)) * 100.0 / day.answers;
+    return std::clamp(score, 0.0, 100.0);
+}
+
+QString StudyCalendar::scoreText(const StudyDay& day)
+{
+    if (!day.score.trimmed().isEmpty()) return day.score.trimmed();
+    const std::optional<double> score = scoreOf(day);
+    return score ? QString::number(*score, 'f', 2) : QStringLiteral("0");
+}
+
 QString StudyCalendar::dayText(const QDate& day) const
 {
     const QString date = day.toString(QStringLiteral("yyyy年M月d日"));
@@ -123,8 +141,7 @@ QString StudyCalendar::dayText(const QDate& day) const
                       .arg(it->answers)
                       .arg(it->wrong)
                       .arg(it->questions)
-                      .arg(it->score.isEmpty() ? QStringLiteral("0") : it->score,
-                           it->time.isEmpty() ? QStringLiteral("00:00:00") : it->time);
+                      .arg(scoreText(*it), it->time.isEmpty() ? QStringLiteral("00:00:00") : it->time);
 }
 
 bool StudyCalendar::event(QEvent* e)
@@ -197,7 +214,7 @@ void StudyCalendar::paintEvent(QPaintEvent*)
                    QStringLiteral("多"));
     }
 
-    // The daily average score (A4) of the days with answers, 0 to 100.
+    // The daily average score of the days with answers, 0 to 100 (see scoreOf).
     const QRect area = g.scoreArea;
     p.setPen(QColor(0x0f, 0x5e, 0x6e));
     p.drawText(QRect(area.left(), area.top() - 22, area.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
@@ -211,21 +228,39 @@ void StudyCalendar::paintEvent(QPaintEvent*)
                    QString::number(level));
     }
     const int span = std::max<qint64>(1, first_.daysTo(today_));
-    QPainterPath line;
-    bool started = false;
+    QList<QPointF> points;
+    QString onlyScore; // the figure of the one day, when there is only one
     for (QDate d = first_; d <= today_; d = d.addDays(1)) {
         const auto it = days_.constFind(d);
-        if (it == days_.constEnd() || it->answers <= 0) continue;
-        const double score = std::clamp(it->score.toDouble(), 0.0, 100.0);
-        const QPointF pt(area.left() + double(area.width()) * first_.daysTo(d) / span,
-                         area.bottom() - area.height() * score / 100.0);
-        if (started)
-            line.lineTo(pt);
-        else
-            line.moveTo(pt);
-        started = true;
+        if (it == days_.constEnd()) continue;
+        const std::optional<double> score = scoreOf(*it);
+        if (!score) continue;
+        points << QPointF(area.left() + double(area.width()) * first_.daysTo(d) / span,
+                          area.bottom() - area.height() * *score / 100.0);
+        onlyScore = scoreText(*it);
     }
-    p.setPen(QPen(QColor(0x1f, 0x78, 0x94), 1.6));
+    const QColor ink(0x1f, 0x78, 0x94);
+    QPainterPath line;
+    for (qsizetype i = 0; i < points.size(); ++i)
+        i == 0 ? line.moveTo(points[i]) : line.lineTo(points[i]);
+    p.setPen(QPen(ink, 1.6));
     p.setBrush(Qt::NoBrush);
     p.drawPath(line);
+    // A day with no other near it gets a dot: alone it would draw nothing, and among days
+    // weeks apart it shows where the line bends. Days close together are read from the line.
+    constexpr double Dot = 3.5, Apart = 4 * Dot;
+    p.setPen(QPen(Qt::white, 1.2));
+    p.setBrush(ink);
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const bool alone = (i == 0 || points[i].x() - points[i - 1].x() >= Apart) &&
+                           (i + 1 == points.size() || points[i + 1].x() - points[i].x() >= Apart);
+        if (alone) p.drawEllipse(points[i], Dot, Dot);
+    }
+    // A first day's dot says little on its own: its figure stands beside it, on the left (the
+    // day is usually today, at the right edge).
+    if (points.size() == 1) {
+        p.setPen(ink);
+        const QRectF room(points[0].x() - 80 - 2 * Dot, points[0].y() - 20, 80, 18);
+        p.drawText(room, Qt::AlignRight | Qt::AlignVCenter, onlyScore);
+    }
 }

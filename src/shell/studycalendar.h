@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include <optional>
+
 namespace db {
 class Connection;
 }
@@ -38,6 +40,14 @@ public:
     QString dayText(const QDate& day) const;
     // The shade (0 none .. 4 most) of a number of answers against the busiest day.
     static int shadeOf(int answers, int busiest);
+    // The average score of a day with answers, 0 to 100: the one written in the log, or, while
+    // none is written yet, the share of right answers of the day's counts. None without answers.
+    static std::optional<double> scoreOf(const StudyDay& day);
+    // The same as shown to the learner, with two decimals ("0" without answers).
+    static QString scoreText(const StudyDay& day);
+    // Where the line of the daily average score is drawn: 0 at the bottom, 100 at the top, the
+    // first day on the left and today on the right.
+    QRect scoreArea() const { return geometry().scoreArea; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -33,10 +33,11 @@ TFrmRz::TFrmRz(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmR
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     GridModel->addColumn(QStringLiteral("A1"), QStringLiteral("日期"), left);
-    GridModel->addColumn(QStringLiteral("B1"), QStringLiteral("做过题数"), left);
-    GridModel->addColumn(QStringLiteral("B2"), QStringLiteral("做错题数"), left);
-    GridModel->addColumn(QStringLiteral("A2"), QStringLiteral("做过道次"), left);
-    GridModel->addColumn(QStringLiteral("A3"), QStringLiteral("做错道次"), left);
+    // The counts stand right, as the grid model places any column of numbers.
+    GridModel->addColumn(QStringLiteral("B1"), QStringLiteral("做过题数"));
+    GridModel->addColumn(QStringLiteral("B2"), QStringLiteral("做错题数"));
+    GridModel->addColumn(QStringLiteral("A2"), QStringLiteral("做过道次"));
+    GridModel->addColumn(QStringLiteral("A3"), QStringLiteral("做错道次"));
     GridModel->addColumn(QStringLiteral("D1"), QStringLiteral("总用时"), right);
     GridModel->addColumn(QStringLiteral("A4"), QStringLiteral("平均成绩"), right);
     GridModel->attachView(ui->DBGrid1);

@@ -164,7 +164,11 @@ private slots:
         QCOMPARE(w.GridModel->columnCount(), 6);
         for (int c = 0; c < 6; ++c)
             QCOMPARE(w.GridModel->headerData(c, Qt::Horizontal).toString(), headings[c]);
-        QVERIFY(w.GridModel->index(0, 5).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+        // The name stands left, the figures right.
+        QVERIFY(w.GridModel->index(0, 0).data(Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
+        for (int c = 1; c < 6; ++c)
+            QVERIFY2(w.GridModel->index(0, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+                     qPrintable(headings[c]));
         QVERIFY(!(w.GridModel->flags(w.GridModel->index(0, 1)) & Qt::ItemIsEditable));
         QCOMPARE(w.ui->DBGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
         QCOMPARE(w.ui->DBGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);

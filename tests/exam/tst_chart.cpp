@@ -22,9 +22,12 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QFile>
 #include <QFrame>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -82,6 +85,45 @@ QList<QColor> legendColours(const ChartPage* page)
     QList<QColor> out;
     for (const LegendEntry& e : page->legend()->entries())
         out << e.color;
+    return out;
+}
+
+// The figures written over the bars of a chart as the learner sees them, left to right: the
+// texts shown inside the plot area (the axes' labels lie outside it).
+QStringList barFigures(const ChartPage* page)
+{
+    QChart* chart = page->chart();
+    const QRectF plot = chart->mapRectToScene(chart->plotArea());
+    QList<std::pair<double, QString>> found;
+    for (QGraphicsItem* item : chart->scene()->items()) {
+        QString text;
+        if (auto* rich = dynamic_cast<QGraphicsTextItem*>(item))
+            text = rich->toPlainText();
+        else if (auto* plain = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+            text = plain->text();
+        const QPointF at = item->sceneBoundingRect().center();
+        if (item->isVisible() && !text.isEmpty() && at.x() > plot.left() && at.x() < plot.right() &&
+            at.y() < plot.bottom())
+            found.push_back({at.x(), text});
+    }
+    std::sort(found.begin(), found.end());
+    QStringList out;
+    for (const auto& [x, text] : found)
+        out << text;
+    return out;
+}
+
+// The shares of the pie as the learner sees them: the slices' labels and the figures written in
+// the legend, sorted.
+QStringList pieFigures(const Tfrmchart& w)
+{
+    QStringList out;
+    for (const QPieSlice* s : w.Series2->slices())
+        if (s->isLabelVisible()) out << QTextDocumentFragment::fromHtml(s->label()).toPlainText();
+    const ChartLegend* legend = w.Page(1)->legend();
+    for (int i = 0; i < legend->entries().size(); ++i)
+        if (legend->shownText(i) != legend->entries()[i].text) out << legend->shownText(i);
+    out.sort();
     return out;
 }
 
@@ -317,6 +359,46 @@ private slots:
         w.ui->RadioGroup1Item0->click();
         QCOMPARE(w.Page(1)->footLabel()->text(), QStringLiteral("习题总数:0"));
         QVERIFY(dialogs_->messages().empty());
+    }
+
+    // With labels on every figure shows, 0 too: each frequency bar of a learner who has answered
+    // nothing reads 0, and a subject without questions, which has no slice to label, gives its
+    // share in the legend. Labels off hide them all.
+    void everyFigureShows_data()
+    {
+        QTest::addColumn<QString>("subjects");
+        QTest::addColumn<QStringList>("bars"); // left to right
+        QTest::addColumn<QStringList>("pie");
+        QTest::newRow("new learner") << "(1, '1', '安全生产管理', 40, 0, 0, 0, '0'), "
+                                        "(2, '2', '职业病危害防治', 60, 0, 0, 0, '0')"
+                                     << QStringList{"0", "0", "0", "0"}
+                                     << QStringList{"安全生产管理 40.0%", "职业病危害防治 60.0%"};
+        QTest::newRow("a subject without questions")
+            << "(1, '1', '安全生产管理', 40, 13, 5, 0, '0'), "
+               "(2, '3', '安全生产法律法规', 0, 0, 0, 0, '0')"
+            << QStringList{"5", "0", "0", "0"} << QStringList{"安全生产法律法规 0.0%", "安全生产管理 100.0%"};
+    }
+    void everyFigureShows()
+    {
+        QFETCH(QString, subjects);
+        QFETCH(QStringList, bars);
+        QFETCH(QStringList, pie);
+        start(false);
+        sql(QStringLiteral("insert into tab_kmmc (bh, C1, C2, C3, C4, D1, D2, C7) values ") + subjects);
+        Tfrmchart& w = open();
+        settle(w);
+        QCOMPARE(barFigures(w.Page(0)), bars);
+        w.ui->CheckBox3->click();
+        QCOMPARE(barFigures(w.Page(0)), QStringList());
+        w.ui->CheckBox3->click();
+        QCOMPARE(barFigures(w.Page(0)), bars);
+
+        w.ui->RadioGroup1Item0->click();
+        settle(w);
+        QCOMPARE(pieFigures(w), pie);
+        w.ui->CheckBox3->click();
+        QCOMPARE(pieFigures(w), QStringList());
+        QCOMPARE(legendTexts(w.Page(1)).size(), 2); // the names stay
     }
 
     // "显示图例" switches the legend of the chart showing and the position group with it; a chart
@@ -621,6 +703,14 @@ private slots:
                     QVERIFY2(!placeOf(a).intersects(placeOf(b)),
                              qPrintable(a->objectName() + u' ' + b->objectName()));
         QVERIFY(!placeOf(w.ui->Notebook1).intersects(placeOf(w.ui->ChartControls)));
+        // The three style boxes stand inside their group "显示风格", below its title.
+        const QRect group = placeOf(w.ui->GroupBox1);
+        for (QCheckBox* box : {w.ui->CheckBox1, w.ui->CheckBox2, w.ui->CheckBox3}) {
+            QCOMPARE(box->parentWidget(), static_cast<QWidget*>(w.ui->GroupBox1));
+            QVERIFY2(group.contains(placeOf(box)) &&
+                         placeOf(box).top() > group.top() + w.ui->GroupBox1->fontMetrics().height() / 2,
+                     qPrintable(box->text()));
+        }
 
         for (QRadioButton* type : {w.ui->RadioGroup1Item0, w.ui->RadioGroup1Item1, w.ui->RadioGroup1Item2}) {
             type->click();

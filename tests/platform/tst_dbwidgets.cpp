@@ -1,9 +1,11 @@
-// Bound rich-text view and editors: following the current row, nulls, closed sets, writing back.
+// Bound rich-text view and editors: following the current row, nulls, closed sets, writing back;
+// the grid model's alignment of figures and texts.
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/dbrichview.h"
+#include "platform/widgets/recordsetmodel.h"
 
 #include <QSignalSpy>
 #include <QStringEncoder>
@@ -61,6 +63,16 @@ private slots:
         cn_->openFile(path, {});
         cn_->execute(QStringLiteral("CREATE TABLE t (A1 TEXT(10) NOT NULL PRIMARY KEY, jx IMAGE, A14 MEMO)"));
         cn_->allowZeroLength(QStringLiteral("t"), {QStringLiteral("A14")});
+        // Columns a grid shows: counts (one with an empty cell), real numbers, scores kept as
+        // text, names, dates, times used, and a text column where some values are numbers.
+        cn_->execute(
+            QStringLiteral("CREATE TABLE g (A1 TEXT(4) NOT NULL PRIMARY KEY, n INTEGER, m INTEGER, "
+                           "r DOUBLE, s TEXT(10), name TEXT(20), d DATETIME, t TEXT(10), mixed TEXT(10))"));
+        cn_->execute(
+            QStringLiteral("insert into g (A1, n, m, r, s, name, d, t, mixed) values "
+                           "('a', 12, 3, 1.5, '62.50', '安全生产管理', '2026-12-11', '00:10:00', '12'), "
+                           "('b', 0, NULL, 20.25, '0', '职业病危害防治', '2026-12-10', '01:20:40', '第3章'), "
+                           "('c', 345, 0, 0, '100.00', '法律法规', '2026-11-30', '100:00:01', '7')"));
     }
 
     void init()
@@ -88,6 +100,67 @@ private slots:
     {
         ds_.reset();
         rs_.reset();
+    }
+
+    // In a grid, figures stand right and texts left, by what the column holds, unless the column
+    // is given an alignment of its own.
+    void gridAlignsFigures_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("given"); // 0: none
+        QTest::addColumn<int>("shown");
+        const int left = Qt::AlignLeft | Qt::AlignVCenter, right = Qt::AlignRight | Qt::AlignVCenter;
+        QTest::newRow("counts") << "n" << 0 << right;
+        QTest::newRow("counts with an empty cell") << "m" << 0 << right;
+        QTest::newRow("real numbers") << "r" << 0 << right;
+        QTest::newRow("scores kept as text") << "s" << 0 << right;
+        QTest::newRow("names") << "name" << 0 << left;
+        QTest::newRow("dates") << "d" << 0 << left;
+        QTest::newRow("times used") << "t" << 0 << left;
+        QTest::newRow("numbers among text") << "mixed" << 0 << left;
+        QTest::newRow("given alignment") << "n" << int(Qt::AlignCenter) << int(Qt::AlignCenter);
+    }
+    void gridAlignsFigures()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, given);
+        QFETCH(int, shown);
+        db::Recordset g(*cn_);
+        g.open(QStringLiteral("select * from g order by A1"));
+        widgets::RecordsetModel model(&g);
+        model.addColumn(field, field, Qt::Alignment::fromInt(given));
+        QCOMPARE(model.rowCount(), 3);
+        for (int r = 0; r < model.rowCount(); ++r)
+            QCOMPARE(model.index(r, 0).data(Qt::TextAlignmentRole).toInt(), shown);
+    }
+
+    // A value written through the recordset that is no figure turns its column to the left, and
+    // back to the right once it is a figure again.
+    void gridAlignmentFollowsEdits()
+    {
+        db::Recordset g(*cn_);
+        g.open(QStringLiteral("select * from g order by A1"));
+        widgets::RecordsetModel model(&g);
+        model.addColumn(QStringLiteral("s"), QStringLiteral("s"));
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        auto alignment = [&](int row) { return model.index(row, 0).data(Qt::TextAlignmentRole).toInt(); };
+        const int left = Qt::AlignLeft | Qt::AlignVCenter, right = Qt::AlignRight | Qt::AlignVCenter;
+        g.setRecNo(2);
+        g.setValue(QStringLiteral("s"), QStringLiteral("未评"));
+        g.post();
+        QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("未评"));
+        QCOMPARE(alignment(0), left);
+        QCOMPARE(alignment(2), left);
+        // The view is told about every row whose alignment changed, not only the edited one.
+        bool wholeColumn = false;
+        for (const QList<QVariant>& args : changed)
+            wholeColumn = wholeColumn || (args[0].toModelIndex().row() == 0 &&
+                                          args[1].toModelIndex().row() == model.rowCount() - 1);
+        QVERIFY(wholeColumn);
+        g.setValue(QStringLiteral("s"), QStringLiteral("75.00"));
+        g.post();
+        QCOMPARE(alignment(0), right);
+        QCOMPARE(alignment(1), right);
     }
 
     void viewFollowsTheCurrentRow()

@@ -215,7 +215,11 @@ private slots:
             QVERIFY(
                 m->data(m->index(0, 0)).toString().startsWith(QStringLiteral("2026-12-11"))); // today first
             QCOMPARE(m->data(m->index(0, 5)).toString(), QStringLiteral("00:10:00"));
-            QVERIFY(m->data(m->index(0, 6), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+            // The date stands left, every figure right.
+            QVERIFY(m->data(m->index(0, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
+            for (int c = 1; c < m->columnCount(); ++c)
+                QVERIFY2(m->data(m->index(0, c), Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+                         qPrintable(headers[c]));
         }
     }
 
@@ -295,6 +299,59 @@ private slots:
                 }
         const int ink = inkBottom - inkTop + 1;
         QVERIFY2(ink >= 10, qPrintable(QStringLiteral("日 is %1 pixels high, its row %2").arg(ink).arg(row)));
+    }
+
+    // The line of the daily average score: a day standing alone is a point that can be seen,
+    // and a day whose average is not written yet (the program ended before the practice window
+    // that wrote its answers was closed) stands at the share of its right answers, not at 0.
+    void calendarScoreLine_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QStringList>("points"); // day=score
+        QTest::newRow("one day") << "('2026-12-11', 40, 10, 30, 8, '75.00', '00:30:00')"
+                                 << QStringList{"2026-12-11=75.00"};
+        QTest::newRow("one day without its average")
+            << "('2026-12-11', 4, 1, 4, 1, NULL, NULL)" << QStringList{"2026-12-11=75.00"};
+        QTest::newRow("a day without its average after another")
+            << "('2026-11-20', 10, 0, 10, 0, '100.00', '00:05:00'), ('2026-12-11', 8, 6, 8, 6, NULL, NULL)"
+            << QStringList{"2026-11-20=100.00", "2026-12-11=25.00"};
+        QTest::newRow("all wrong is 0") << "('2026-11-20', 5, 5, 5, 5, '0.00', '00:02:00'), "
+                                           "('2026-12-11', 4, 0, 4, 0, '100.00', '00:03:00')"
+                                        << QStringList{"2026-11-20=0.00", "2026-12-11=100.00"};
+    }
+    void calendarScoreLine()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QStringList, points);
+        DM1->ADOCn1.execute(QStringLiteral("insert into tab_rz (A1, A2, A3, B1, B2, A4, D1) values ") + rows);
+        TFrmRz w;
+        w.show();
+        w.ui->BtnCalendar->click();
+        StudyCalendar& c = *w.ui->Calendar;
+        const QImage picture = c.grab().toImage();
+        const QRect area = c.scoreArea();
+        const double span = double(c.firstDay().daysTo(c.lastDay()));
+        for (const QString& point : points) {
+            const QDate day = QDate::fromString(point.section(u'=', 0, 0), Qt::ISODate);
+            const QString score = point.section(u'=', 1);
+            QVERIFY2(c.dayText(day).contains(QStringLiteral("平均成绩：") + score),
+                     qPrintable(c.dayText(day)));
+            const QPoint at(qRound(area.left() + area.width() * double(c.firstDay().daysTo(day)) / span),
+                            qRound(area.bottom() - area.height() * score.toDouble() / 100.0));
+            // The line's colour around the point, enough of it to be seen.
+            int ink = 0;
+            for (int dx = -4; dx <= 4; ++dx)
+                for (int dy = -4; dy <= 4; ++dy) {
+                    const QPoint p = at + QPoint(dx, dy);
+                    if (!picture.rect().contains(p)) continue;
+                    const QRgb rgb = picture.pixel(p);
+                    if (qBlue(rgb) - qRed(rgb) >= 70 && qGray(rgb) < 150) ++ink;
+                }
+            QVERIFY2(
+                ink >= 12,
+                qPrintable(
+                    QStringLiteral("%1: %2 pixels at %3,%4").arg(point).arg(ink).arg(at.x()).arg(at.y())));
+        }
     }
 
     void shades_data()

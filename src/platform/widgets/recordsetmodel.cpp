@@ -2,8 +2,32 @@
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
+#include <QLocale>
 
 namespace widgets {
+
+namespace {
+
+bool isNumberType(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 RecordsetModel::RecordsetModel(db::Recordset* recordset, QObject* parent)
     : QAbstractTableModel(parent), rs_(recordset)
@@ -60,8 +84,36 @@ void RecordsetModel::reload()
     } catch (const std::exception&) {
         rows_.clear(); // an unreadable recordset shows as empty
     }
+    findFigureColumns();
     endResetModel();
     showCurrentInView();
+}
+
+QString RecordsetModel::shownText(size_t row, size_t column) const
+{
+    const Column& c = columns_[column];
+    const QVariant& v = rows_[row][column];
+    if (c.format) return c.format(*this, int(row), v);
+    return db::Recordset::isNullValue(v) ? QString() : v.toString();
+}
+
+void RecordsetModel::findFigureColumns()
+{
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        Column& column = columns_[c];
+        if (column.alignment.toInt() != 0) continue;
+        bool any = false, all = true;
+        for (size_t r = 0; r < rows_.size() && all; ++r) {
+            const QVariant& v = rows_[r][c];
+            const QString text = shownText(r, c).trimmed();
+            if (text.isEmpty()) continue; // an empty cell says nothing
+            any = true;
+            bool number = !column.format && isNumberType(v);
+            if (!number) QLocale::c().toDouble(text, &number);
+            all = number;
+        }
+        column.figures = any && all;
+    }
 }
 
 void RecordsetModel::onCurrentChanged()
@@ -87,6 +139,14 @@ void RecordsetModel::onDataChanged()
         return;
     }
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    // A changed value may turn a column of figures into one of text, or back.
+    std::vector<bool> before;
+    for (const Column& c : columns_)
+        before.push_back(c.figures);
+    findFigureColumns();
+    for (size_t c = 0; c < columns_.size(); ++c)
+        if (columns_[c].figures != before[c])
+            emit dataChanged(index(0, int(c)), index(rowCount() - 1, int(c)), {Qt::TextAlignmentRole});
 }
 
 QVariant RecordsetModel::value(int row, const QString& field) const
@@ -148,13 +208,11 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
         return {};
     const Column& c = columns_[size_t(index.column())];
     switch (role) {
-    case Qt::DisplayRole: {
-        const QVariant& v = rows_[size_t(index.row())][size_t(index.column())];
-        if (c.format) return c.format(*this, index.row(), v);
-        return db::Recordset::isNullValue(v) ? QString() : v.toString();
-    }
+    case Qt::DisplayRole:
+        return shownText(size_t(index.row()), size_t(index.column()));
     case Qt::TextAlignmentRole:
-        return int(c.alignment);
+        if (c.alignment.toInt() != 0) return int(c.alignment);
+        return int((c.figures ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     default:
         return {};
     }

@@ -25,9 +25,11 @@ public:
 
     explicit RecordsetModel(db::Recordset* recordset, QObject* parent = nullptr);
 
-    // Adds a column over field (case-insensitive name) with its heading.
-    void addColumn(const QString& field, const QString& heading,
-                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, Format format = {});
+    // Adds a column over field (case-insensitive name) with its heading. Without an alignment
+    // the column's values decide: a column of figures (numbers, or texts that are numbers such
+    // as a score kept as "62.50") stands right, any other left.
+    void addColumn(const QString& field, const QString& heading, Qt::Alignment alignment = {},
+                   Format format = {});
     // Also reads field for each row, for formats that need it.
     void addHiddenField(const QString& field);
     db::Recordset* recordset() const { return rs_; }
@@ -54,10 +56,14 @@ private:
     struct Column {
         QString field;
         QString heading;
-        Qt::Alignment alignment;
+        Qt::Alignment alignment; // none: by the values (figures)
         Format format;
+        bool figures = false; // every value shown is a number
     };
     std::vector<QVariant> readCurrent() const;
+    QString shownText(size_t row, size_t column) const;
+    // Whether each column without its own alignment holds figures only.
+    void findFigureColumns();
     void onCurrentChanged();
     void onDataChanged();
     void showCurrentInView();
