@@ -15,7 +15,11 @@
 #include "ui_uconfig.h"
 #include "ui_udlg.h"
 
+#include <QDirIterator>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 class TestMenu : public QObject {
@@ -166,6 +170,34 @@ private slots:
         QCOMPARE(dialogs_->messages()[0].text, QStringLiteral("题库文件缺少必要的数据，可能已损坏。"));
         QVERIFY(!FrmStart->isVisible());
         QVERIFY(!DM1->ADOCn1.isOpen());
+    }
+
+    // A line break inside Chinese text shows as a stray blank in a browser: the law pages and
+    // the help pages keep their Chinese sentences on one line (inline tags included).
+    void pagesHaveNoBlanksInChineseText_data()
+    {
+        QTest::addColumn<QString>("page");
+        for (const char* folder : {"/assets/htm", "/assets/help"}) {
+            QDirIterator it(QStringLiteral(PREPDESK_SOURCE_DIR) + QLatin1String(folder),
+                            {QStringLiteral("*.htm")});
+            while (it.hasNext()) {
+                const QString page = it.next();
+                QTest::newRow(qPrintable(QFileInfo(page).fileName())) << page;
+            }
+        }
+    }
+    void pagesHaveNoBlanksInChineseText()
+    {
+        QFETCH(QString, page);
+        QFile f(page);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        static const QString cjk = QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]");
+        static const QString tags = QStringLiteral("(?:</?(?:a|b|strong|em|span|i|code|kbd)\\b[^>]*>)*");
+        static const QRegularExpression brokenLine(cjk + tags + QStringLiteral("[ \\t]*\\n\\s*") + tags +
+                                                   cjk);
+        const QRegularExpressionMatch m = brokenLine.match(text);
+        QVERIFY2(!m.hasMatch(), qPrintable(m.captured()));
     }
 
     void answerTimesAreSavedOnClose()
