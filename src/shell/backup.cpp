@@ -1,9 +1,13 @@
 #include "backup.h"
 
+#include "bankhome.h"
+#include "common.h"
 #include "dm.h"
+#include "platform/db/connection.h"
 #include "platform/desktop/modal.h"
 #include "platform/desktop/window.h"
 #include "platform/system/clock.h"
+#include "schema.h"
 #include "windowframe.h"
 #include "windowkit.h"
 
@@ -41,11 +45,54 @@ bool backupFromName(const QString& fileName, BankBackup& b)
     return b.taken.isValid();
 }
 
+// A file that can be a whole bank at all: at least one page, the engine's header, a whole number
+// of pages. Cheap enough for every listing; a torso cut short or a 0-byte file fails it.
+bool looksWhole(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray header = f.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3", 16))) return false;
+    int pageSize = (quint8(header[16]) << 8) | quint8(header[17]);
+    if (pageSize == 1) pageSize = 65536;
+    return pageSize >= 512 && f.size() >= pageSize && f.size() % pageSize == 0;
+}
+
 } // namespace
+
+QString BackupProblem(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) return QStringLiteral("备份文件不存在。");
+    for (const char* side : {"-journal", "-wal"})
+        if (QFileInfo(path + QLatin1String(side)).size() > 0)
+            return QStringLiteral("备份没有做完（旁边留有未写完的日志），不能用来恢复。");
+    if (!looksWhole(path)) return QStringLiteral("备份文件不完整或已损坏，不能用来恢复。");
+    try {
+        db::Connection cn;
+        cn.openReadOnly(schema::connectionString(path, QString::fromLatin1(schema::BankPassword)));
+        const QStringList tables = cn.userTables();
+        for (const char* t : {"tab_answ", "tab_exer", "tab_kmmc", "tab_plan", "tab_rz", "tab_cj"})
+            if (!tables.contains(QLatin1String(t), Qt::CaseInsensitive))
+                return QStringLiteral("备份文件缺少必要的数据，不能用来恢复。");
+        if (cn.quickCheck() != QLatin1String("ok")) return QStringLiteral("备份文件已损坏，不能用来恢复。");
+    } catch (const std::exception&) {
+        return QStringLiteral("备份文件不是本程序的题库或已损坏，不能用来恢复。");
+    }
+    return {};
+}
+
+BankBackup NewestGoodBackup()
+{
+    for (const BankBackup& b : ListBackups())
+        if (BackupProblem(b.path).isEmpty()) return b;
+    return {};
+}
 
 QString BackupFolder()
 {
-    return QFileInfo(DM1->ADOCn1.path()).absoluteDir().filePath(QStringLiteral("backup"));
+    // Before the bank could be opened (a damaged one), the bank the program would open.
+    const QString bank = DM1 && DM1->ADOCn1.isOpen() ? DM1->ADOCn1.path() : LocateBank(AppPath).bank;
+    return QFileInfo(bank).absoluteDir().filePath(QStringLiteral("backup"));
 }
 
 QList<BankBackup> ListBackups()
@@ -56,6 +103,8 @@ QList<BankBackup> ListBackups()
         BankBackup b;
         if (!backupFromName(name, b)) continue;
         b.path = dir.filePath(name);
+        // An empty or cut-short file is no backup: never listed, never today's backup.
+        if (!looksWhole(b.path)) continue;
         out.append(b);
     }
     std::sort(out.begin(), out.end(),
@@ -83,6 +132,10 @@ QString MakeBackup(BackupKind kind)
 bool DailyBackup()
 {
     try {
+        // Copies cut short by an earlier end of the program.
+        const QDir dir(BackupFolder());
+        for (const QString& name : dir.entryList({Stem + QStringLiteral("*.part*")}, QDir::Files))
+            QFile::remove(dir.filePath(name));
         const QDate today = platform::today();
         for (const BankBackup& b : ListBackups())
             if (b.kind == BackupKind::Daily && b.taken.date() == today) return false;
@@ -142,6 +195,8 @@ void PruneBackups()
 
 void RestoreBackup(const QString& path)
 {
+    const QString problem = BackupProblem(path);
+    if (!problem.isEmpty()) throw BackupRefused(problem.toStdString());
     MakeBackup(); // what the learner has now can come back too
     DM1->CloseDatasets();
     DM1->ADOCn1.restoreFrom(path);
@@ -188,6 +243,10 @@ void ChooseAndRestoreBackup(QWidget* parent)
         return;
     try {
         RestoreBackup(chosen.path);
+    } catch (const BackupRefused& refused) {
+        desktop::messageBox(parent, QMessageBox::Warning, QStringLiteral("提示"),
+                            QString::fromStdString(refused.what()) + QStringLiteral("题库没有改动。"));
+        return;
     } catch (const std::exception& e) {
         ReportFailure(QString::fromUtf8(e.what()));
         return;

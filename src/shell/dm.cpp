@@ -44,8 +44,10 @@ void TDM1::DataModuleCreate()
         if (ADOCn1.isOpen()) ADOCn1.close();
         ADOCn1.open(cs);
         ConnectOk = true;
-    } catch (const std::exception&) {
+        ConnectError.clear();
+    } catch (const std::exception& e) {
         ConnectOk = false;
+        ConnectError = QString::fromUtf8(e.what());
     }
 }
 

@@ -15,6 +15,8 @@ public:
     ~TDM1() override;
 
     bool ConnectOk = false;
+    // The engine's message when connecting failed, to tell a damaged bank from other failures.
+    QString ConnectError;
 
     db::Connection ADOCn1;
     db::Connection ADOCn2;

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -68,11 +69,11 @@ void HandMessageIcons()
 
 namespace {
 
-// Moves a damaged bank into the backup folder (it is never deleted) and puts the newest backup
-// in its place; the data module then opens it.
-bool ReplaceWithBackup(const BankBackup& backup)
+// Moves a damaged bank into the backup folder (it is never deleted) and puts a good backup in its
+// place; the data module then opens it.
+bool ReplaceWithBackup(const QString& bank, const BankBackup& backup)
 {
-    const QString bank = DM1->ADOCn1.path();
+    QDir().mkpath(BackupFolder());
     const QString damaged =
         QDir(BackupFolder())
             .filePath(QStringLiteral("damaged-") +
@@ -90,6 +91,66 @@ bool ReplaceWithBackup(const BankBackup& backup)
     return DM1->ConnectOk;
 }
 
+// A damaged bank: the newest good backup is offered in its place. False when the learner declines,
+// there is no good backup, or replacing fails; the message has been shown then.
+bool OfferBackupForDamagedBank(const QString& bank, const QString& noBackupText)
+{
+    const BankBackup backup = NewestGoodBackup();
+    if (backup.path.isEmpty()) {
+        desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"), noBackupText);
+        return false;
+    }
+    const QString when = backup.taken.toString(QStringLiteral("yyyy年MM月dd日 HH:mm:ss"));
+    if (desktop::messageBox(nullptr, QMessageBox::Question, QStringLiteral("错误"),
+                            QStringLiteral("题库文件已损坏。要用 ") + when +
+                                QStringLiteral(" 的备份恢复吗？损坏的题库会另存在备份文件夹中。"),
+                            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return false;
+    if (!ReplaceWithBackup(bank, backup)) {
+        desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"),
+                            QStringLiteral("无法用备份恢复题库，程序无法继续。"));
+        return false;
+    }
+    return true;
+}
+
+QString ReadOnlyBankText(const QString& bank)
+{
+    return QStringLiteral("题库文件是只读的，学习记录无法保存。请允许写入 ") +
+           QDir::toNativeSeparators(bank) + QStringLiteral(" 后再启动本程序。");
+}
+
+// What stands in the way of writing the bank, found before it is opened so that refusing it leaves
+// nothing beside it; an empty text when nothing does. A side file left unusable by an earlier
+// refusal (a shared-memory file that took the bank's read-only mode) is made usable again, or
+// removed when the write-ahead log beside it holds nothing.
+QString BankAccessProblem(const QString& bank)
+{
+    const QFileInfo file(bank);
+    if (!file.exists()) return {};
+    if (!file.isWritable()) return ReadOnlyBankText(bank);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isWritable())
+        return QStringLiteral("题库所在的文件夹不允许写入，学习记录无法保存。请允许写入 ") +
+               QDir::toNativeSeparators(folder.absoluteFilePath()) + QStringLiteral(" 后再启动本程序。");
+    const QString shm = bank + QStringLiteral("-shm");
+    if (QFileInfo::exists(shm) && !QFileInfo(shm).isWritable()) {
+        QFile::setPermissions(shm,
+                              QFile::permissions(shm) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!QFileInfo(shm).isWritable() && QFileInfo(bank + QStringLiteral("-wal")).size() == 0)
+            QFile::remove(shm);
+    }
+    return {};
+}
+
+// Engine messages that mean the file is damaged (not merely locked, missing or another bank).
+bool IsDamage(const QString& engineMessage)
+{
+    for (const char* word : {"malformed", "not a database", "disk image", "no such table", "corrupt"})
+        if (engineMessage.contains(QLatin1String(word), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 } // namespace
 
 bool CheckBank()
@@ -97,9 +158,7 @@ bool CheckBank()
     try {
         if (DM1->ADOCn1.isReadOnly()) {
             desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"),
-                                QStringLiteral("题库文件是只读的，学习记录无法保存。请允许写入 ") +
-                                    QDir::toNativeSeparators(DM1->ADOCn1.path()) +
-                                    QStringLiteral(" 后再启动本程序。"));
+                                ReadOnlyBankText(DM1->ADOCn1.path()));
             return false;
         }
         // Once a day, before that day's backup: a damaged bank is never written to and never
@@ -108,25 +167,10 @@ bool CheckBank()
         for (const BankBackup& b : ListBackups())
             backedUpToday =
                 backedUpToday || (b.kind == BackupKind::Daily && b.taken.date() == platform::today());
-        if (!backedUpToday && DM1->ADOCn1.quickCheck() != QLatin1String("ok")) {
-            const QList<BankBackup> backups = ListBackups();
-            if (backups.isEmpty()) {
-                desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"),
-                                    QStringLiteral("题库文件已损坏，也没有可用的备份，程序无法继续。"));
-                return false;
-            }
-            const QString when = backups.first().taken.toString(QStringLiteral("yyyy年MM月dd日 HH:mm:ss"));
-            if (desktop::messageBox(nullptr, QMessageBox::Question, QStringLiteral("错误"),
-                                    QStringLiteral("题库文件已损坏。要用 ") + when +
-                                        QStringLiteral(" 的备份恢复吗？损坏的题库会另存在备份文件夹中。"),
-                                    QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
-                return false;
-            if (!ReplaceWithBackup(backups.first())) {
-                desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"),
-                                    QStringLiteral("无法用备份恢复题库，程序无法继续。"));
-                return false;
-            }
-        }
+        if (!backedUpToday && DM1->ADOCn1.quickCheck() != QLatin1String("ok") &&
+            !OfferBackupForDamagedBank(DM1->ADOCn1.path(),
+                                       QStringLiteral("题库文件已损坏，也没有可用的备份，程序无法继续。")))
+            return false;
         // A bank from an earlier version gets the indexes it lacks; without them it only runs slower.
         schema::addMissingIndexes(DM1->ADOCn1);
         DailyBackup();
@@ -156,19 +200,35 @@ bool StartProgram(desktop::SingleInstance* single, const QString& programFolder)
     }
     // An installed program's learner gets their own bank from the template on the first start,
     // before the data module opens it and the checks below look at it.
-    const QString failure = PrepareBank(
-        LocateBank(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder));
+    const BankHome home =
+        LocateBank(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder);
+    const QString failure = PrepareBank(home);
     if (!failure.isEmpty()) {
         desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"), failure);
         return false;
     }
+    const QString blocked = BankAccessProblem(home.bank);
+    if (!blocked.isEmpty()) {
+        desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"), blocked);
+        return false;
+    }
     DM1 = new TDM1(programFolder);
     if (!DM1->ConnectOk) {
-        delete DM1;
-        DM1 = nullptr;
-        desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"),
-                            QStringLiteral("无法连接数据库！"));
-        return false;
+        const QString why = DM1->ConnectError;
+        bool replaced = false;
+        if (why.contains(QLatin1String("disk is full"), Qt::CaseInsensitive))
+            desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"),
+                                QStringLiteral("磁盘已满，题库无法打开。请腾出磁盘空间后再启动本程序。"));
+        else if (IsDamage(why) && QFileInfo::exists(home.bank))
+            replaced = OfferBackupForDamagedBank(home.bank, QStringLiteral("无法连接数据库！"));
+        else
+            desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"),
+                                QStringLiteral("无法连接数据库！"));
+        if (!replaced) {
+            delete DM1;
+            DM1 = nullptr;
+            return false;
+        }
     }
     if (!CheckBank()) {
         delete DM1;

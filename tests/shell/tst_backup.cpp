@@ -1,6 +1,7 @@
 // Backups of the question bank: one on the first start of each day, pruning to 7 days and 4
 // weeks, restoring one from the settings, and a damaged bank offered its newest backup.
 #include "platform/db/connection.h"
+#include "platform/db/transaction.h"
 #include "shell/backup.h"
 #include "shell/common.h"
 #include "shell/dm.h"
@@ -10,6 +11,7 @@
 #include "support/tempbank.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -180,6 +182,209 @@ private slots:
         QVERIFY(dialogs.messages()[0].text.startsWith(
             QStringLiteral("题库文件已损坏。要用 2026年12月11日 08:00:00")));
         QCOMPARE(DM1->ADOCn1.quickCheck(), QStringLiteral("ok"));
+        QVERIFY(!QDir(BackupFolder()).entryList({QStringLiteral("damaged-*.mdb")}, QDir::Files).isEmpty());
+    }
+
+    // Files in the backup folder that are no whole backup: an empty file and a copy cut short are
+    // neither listed nor taken for the day's backup (removed when they are leftovers of a copy).
+    void emptyOrCutShortFilesAreNoBackup()
+    {
+        TempBank bank;
+        FakeClock clock(QDateTime(QDate(2026, 12, 11), QTime(8, 0)));
+        {
+            ScriptedDialogs dialogs;
+            QVERIFY(StartProgram(nullptr, bank.folder()));
+            StopProgram();
+        }
+        const QDir dir(bank.folder() + QStringLiteral("data/backup"));
+        const QString made = dir.filePath(QStringLiteral("QB51846-20261211-080000.mdb"));
+        QVERIFY(QFile::exists(made));
+        QFile empty(dir.filePath(QStringLiteral("QB51846-20261212-070000.mdb")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QFile whole(made);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray half = whole.read(whole.size() / 2 + 100);
+        for (const char* name : {"QB51846-20261212-071500.mdb", "QB51846-20261212-073000.mdb.part"}) {
+            QFile cut(dir.filePath(QLatin1String(name)));
+            QVERIFY(cut.open(QIODevice::WriteOnly));
+            cut.write(half);
+        }
+        clock.set(QDateTime(QDate(2026, 12, 12), QTime(8, 0)));
+        ScriptedDialogs dialogs;
+        QVERIFY(StartProgram(nullptr, bank.folder()));
+        QCOMPARE(backupNames(), (QStringList{"QB51846-20261212-080000.mdb", "QB51846-20261211-080000.mdb"}));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("QB51846-20261212-073000.mdb.part"))));
+        QVERIFY(BackupProblem(ListBackups().first().path).isEmpty());
+    }
+
+    // A backup is checked before it replaces anything: refused with its reason, the bank and the
+    // backups as they were.
+    void unusableBackupsAreRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << "empty"
+                               << "备份文件不完整或已损坏，不能用来恢复。";
+        QTest::newRow("cut short") << "cut"
+                                   << "备份文件不完整或已损坏，不能用来恢复。";
+        QTest::newRow("hot journal beside it") << "journal"
+                                               << "备份没有做完（旁边留有未写完的日志），不能用来恢复。";
+        QTest::newRow("damaged page") << "page"
+                                      << "备份文件已损坏，不能用来恢复。";
+        QTest::newRow("another program's database") << "other"
+                                                    << "备份文件不是本程序的题库或已损坏，不能用来恢复。";
+    }
+    void unusableBackupsAreRefused()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        TempBank bank;
+        FakeClock clock(QDateTime(QDate(2026, 12, 11), QTime(8, 0)));
+        ScriptedDialogs dialogs;
+        QVERIFY(StartProgram(nullptr, bank.folder()));
+        DM1->ADOCn1.execute(QStringLiteral("update tab_plan set PlanAmount = 77"));
+        const QString good = ListBackups().first().path;
+        const QString bad = QDir(BackupFolder()).filePath(QStringLiteral("QB51846-20261210-080000.mdb"));
+        QFile g(good);
+        QVERIFY(g.open(QIODevice::ReadOnly));
+        QByteArray bytes = g.readAll();
+        g.close();
+        if (damage == u"empty")
+            bytes.clear();
+        else if (damage == u"cut")
+            bytes.truncate(bytes.size() / 2 + 100);
+        else if (damage == u"page")
+            bytes.replace(bytes.size() / 2 / 4096 * 4096, 4096, QByteArray(4096, '\x5a'));
+        if (damage == u"other") {
+            db::Connection::create(bad, QStringLiteral("another-password"));
+        } else {
+            QFile b(bad);
+            QVERIFY(b.open(QIODevice::WriteOnly));
+            b.write(bytes);
+        }
+        if (damage == u"journal") {
+            QFile j(bad + QStringLiteral("-journal"));
+            QVERIFY(j.open(QIODevice::WriteOnly));
+            j.write(QByteArray(512, '\x01'));
+        }
+        QCOMPARE(BackupProblem(bad), reason);
+        const int backups = int(QDir(BackupFolder()).entryList(QDir::Files).size());
+        // Chosen in the settings: its reason, nothing replaced, no backup made for it.
+        const bool listed = backupNames().contains(QFileInfo(bad).fileName());
+        QCOMPARE(listed, damage == u"page" || damage == u"journal" || damage == u"other");
+        if (listed) {
+            dialogs.answerDialog([&](QDialog& d) {
+                auto* list = d.findChild<QListWidget*>(QStringLiteral("BackupList"));
+                list->setCurrentRow(int(backupNames().indexOf(QFileInfo(bad).fileName())));
+                d.findChild<QPushButton*>(QStringLiteral("BtnRestore"))->click();
+                return d.result();
+            });
+            dialogs.answerMessage(QMessageBox::Ok);
+            ChooseAndRestoreBackup(nullptr);
+            QCOMPARE(dialogs.messages().back().text, reason + QStringLiteral("题库没有改动。"));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(BackupRefused, RestoreBackup(bad));
+        }
+        QCOMPARE(DM1->ADOCn1.scalar(QStringLiteral("select PlanAmount from tab_plan")).toInt(), 77);
+        QCOMPARE(int(QDir(BackupFolder()).entryList(QDir::Files).size()), backups);
+    }
+
+    // A backup waits for another program's lock only as long as any statement does, then says so;
+    // a backup asked for inside the program's own transaction is refused at once. Nothing is left.
+    void waitsHaveABound()
+    {
+        TempBank bank;
+        FakeClock clock(QDateTime(QDate(2026, 12, 11), QTime(8, 0)));
+        ScriptedDialogs dialogs;
+        QVERIFY(StartProgram(nullptr, bank.folder()));
+        const QString good = ListBackups().first().path;
+        {
+            db::Transaction open(DM1->ADOCn1);
+            DM1->ADOCn1.execute(QStringLiteral("update tab_plan set PlanAmount = 66"));
+            QVERIFY_THROWS_EXCEPTION(std::exception, MakeBackup());
+        }
+        QCOMPARE(ListBackups().size(), 1);
+        db::Connection other;
+        other.openFile(bank.path(), QString::fromLatin1(schema::BankPassword));
+        other.execute(QStringLiteral("begin immediate"));
+        other.execute(QStringLiteral("update tab_plan set PlanAmount = 55"));
+        dialogs.answerDialog([&](QDialog& d) {
+            d.findChild<QPushButton*>(QStringLiteral("BtnRestore"))->click();
+            return d.result();
+        });
+        dialogs.answerMessage(QMessageBox::Ok);
+        QElapsedTimer took;
+        took.start();
+        ChooseAndRestoreBackup(nullptr);
+        QVERIFY2(took.elapsed() < 15000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(dialogs.messages().back().text.startsWith(QStringLiteral("题库正被其他程序使用")));
+        other.execute(QStringLiteral("rollback"));
+        const QStringList left = QDir(BackupFolder()).entryList({QStringLiteral("*.part*")}, QDir::Files);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    }
+
+    // A bank too damaged to open at all (cut short, its first page overwritten) is offered the newest
+    // good backup, passing over a damaged newer one; without a good backup it cannot connect.
+    void unopenableBankIsOfferedAGoodBackup_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("withBackup");
+        QTest::newRow("cut short") << "cut" << true;
+        QTest::newRow("first page overwritten") << "header" << true;
+        QTest::newRow("first page overwritten, no backup") << "header" << false;
+    }
+    void unopenableBankIsOfferedAGoodBackup()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, withBackup);
+        TempBank bank;
+        FakeClock clock(QDateTime(QDate(2026, 12, 11), QTime(8, 0)));
+        {
+            ScriptedDialogs dialogs;
+            QVERIFY(StartProgram(nullptr, bank.folder()));
+            if (withBackup) {
+                // A newer backup that is damaged itself is passed over.
+                const QString newer =
+                    QDir(BackupFolder()).filePath(QStringLiteral("QB51846-20261211-200000.mdb"));
+                QVERIFY(QFile::copy(ListBackups().first().path, newer));
+                QFile n(newer);
+                QVERIFY(n.open(QIODevice::ReadWrite));
+                n.seek(n.size() / 2 / 4096 * 4096);
+                n.write(QByteArray(4096, '\x5a'));
+            } else {
+                for (const BankBackup& b : ListBackups())
+                    QFile::remove(b.path);
+            }
+            StopProgram();
+        }
+        {
+            db::Connection cn;
+            cn.openFile(bank.path(), QString::fromLatin1(schema::BankPassword));
+            cn.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        QFile f(bank.path());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        if (damage == u"cut") {
+            QVERIFY(f.resize(f.size() / 3));
+        } else {
+            f.write(QByteArray(100, '\x5a'));
+        }
+        f.close();
+        clock.set(QDateTime(QDate(2026, 12, 12), QTime(8, 0)));
+        ScriptedDialogs dialogs;
+        dialogs.answerMessage(QMessageBox::Ok);
+        QCOMPARE(StartProgram(nullptr, bank.folder()), withBackup);
+        QCOMPARE(dialogs.messages().size(), size_t(1));
+        if (!withBackup) {
+            QCOMPARE(dialogs.messages()[0].text, QStringLiteral("无法连接数据库！"));
+            return;
+        }
+        QVERIFY2(dialogs.messages()[0].text.startsWith(
+                     QStringLiteral("题库文件已损坏。要用 2026年12月11日 08:00:00")),
+                 qPrintable(dialogs.messages()[0].text));
+        QCOMPARE(DM1->ADOCn1.quickCheck(), QStringLiteral("ok"));
+        QCOMPARE(DM1->ADOCn1.scalar(QStringLiteral("select PlanAmount from tab_plan")).toInt(), 100);
         QVERIFY(!QDir(BackupFolder()).entryList({QStringLiteral("damaged-*.mdb")}, QDir::Files).isEmpty());
     }
 };

@@ -119,6 +119,9 @@ private slots:
             qPrintable(dialogs.messages()[0].text));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
+        // Refused before it is opened: nothing is left beside it to stand in the way later.
+        for (const char* side : {"-wal", "-shm", "-journal"})
+            QVERIFY2(!QFile::exists(bank.path() + QLatin1String(side)), side);
     }
 
     void startsOnAGoodBank()

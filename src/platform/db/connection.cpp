@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -190,58 +191,122 @@ bool Connection::isReadOnly() const
     return sqlite3_db_readonly(db_, "main") == 1;
 }
 
+namespace {
+QString quickCheckOf(sqlite3* db);
+}
+
 QString Connection::quickCheck()
 {
     if (!db_) throw Error(QStringLiteral("Operation is not allowed when the object is closed."));
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(5)", -1, &st, nullptr) != SQLITE_OK)
-        return engineMessage(db_);
-    QStringList lines;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    if (rc != SQLITE_DONE) lines << engineMessage(db_);
-    sqlite3_finalize(st);
-    return lines.join(u'\n');
+    return quickCheckOf(db_);
 }
 
 namespace {
-// Copies every page of one open database into another with the online backup.
+// How long a copy waits for another program's lock before it gives up, as any statement does.
+constexpr qint64 LockWaitMs = 5000;
+// Steps in a row that copy nothing (the source changing under the copy, a destination that
+// takes no page) before a copy is given up rather than run for ever.
+constexpr int StalledSteps = 2000;
+
+// Copies every page of one open database into another with the online backup, a batch of pages
+// at a time. Every wait has a bound: a lock held by another program ends the copy after
+// LockWaitMs with "database is locked"; a copy that stops making progress ends with an error.
 void copyDatabase(sqlite3* from, sqlite3* to)
 {
     sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
     if (!b) throw Error(engineMessage(to));
+    // Time since the copy last moved on; a step that meets a lock may itself wait in the engine's
+    // busy handler, so the bound is on this time, not on the waits counted here.
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    int stalled = 0;
+    int lastRemaining = -1;
     int rc;
-    // A page batch at a time; a writer holding the file briefly only delays the copy.
-    while ((rc = sqlite3_backup_step(b, 256)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        if (rc != SQLITE_OK) sqlite3_sleep(20);
-    sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE) throw Error(engineMessage(to));
+    QString failure;
+    for (;;) {
+        rc = sqlite3_backup_step(b, 256);
+        if (rc == SQLITE_DONE) break;
+        if (rc == SQLITE_OK) {
+            sinceProgress.restart();
+            const int remaining = sqlite3_backup_remaining(b);
+            stalled = lastRemaining >= 0 && remaining >= lastRemaining ? stalled + 1 : 0;
+            lastRemaining = remaining;
+            if (stalled >= StalledSteps) {
+                failure = QStringLiteral("The copy makes no progress.");
+                break;
+            }
+            continue;
+        }
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (sinceProgress.elapsed() >= LockWaitMs) {
+                failure = QStringLiteral("database is locked");
+                break;
+            }
+            sqlite3_sleep(20);
+            continue;
+        }
+        break;
+    }
+    const int finish = sqlite3_backup_finish(b);
+    if (!failure.isEmpty()) throw Error(failure);
+    if (rc != SQLITE_DONE || finish != SQLITE_OK) throw Error(engineMessage(to));
+}
+
+QString quickCheckOf(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &st, nullptr) != SQLITE_OK)
+        return engineMessage(db);
+    QStringList lines;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    if (rc != SQLITE_DONE) lines << engineMessage(db);
+    sqlite3_finalize(st);
+    return lines.join(u'\n');
 }
 } // namespace
 
 void Connection::backupTo(const QString& path)
 {
     if (!db_) throw Error(QStringLiteral("Operation is not allowed when the object is closed."));
-    QFile::remove(path);
+    // The copy would wait for this connection's own transaction to end, which it never does.
+    if (txLevel_ > 0) throw Error(QStringLiteral("Cannot back up inside a transaction."));
+    // Written under a name of its own and given its final name only when whole and checked: a
+    // copy cut short (the program ended, the disk full) is never taken for a backup.
+    const QString partial = path + QStringLiteral(".part");
+    auto removeAll = [&partial] {
+        for (const char* side : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(partial + QLatin1String(side));
+    };
+    removeAll();
     sqlite3* copy = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &copy,
+    if (sqlite3_open_v2(QFile::encodeName(partial).constData(), &copy,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const QString msg = engineMessage(copy);
         sqlite3_close_v2(copy);
+        removeAll();
         throw Error(msg);
     }
     try {
         copyDatabase(db_, copy);
         // The copy is one file of its own, without a journal beside it.
-        sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        if (sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw Error(engineMessage(copy));
+        const QString check = quickCheckOf(copy);
+        if (check != QLatin1String("ok")) throw Error(QStringLiteral("The copy is damaged: ") + check);
     } catch (...) {
         sqlite3_close_v2(copy);
-        QFile::remove(path);
+        removeAll();
         throw;
     }
     sqlite3_close_v2(copy);
+    QFile::remove(path);
+    if (!QFile::rename(partial, path)) {
+        removeAll();
+        throw Error(QStringLiteral("The copy could not be given its name."));
+    }
 }
 
 void Connection::restoreFrom(const QString& path)
