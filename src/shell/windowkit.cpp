@@ -203,6 +203,9 @@ void ShowPassingSign(QWidget* window, const QString& text)
         sign->setObjectName(QStringLiteral("PassingSign"));
         sign->setAlignment(Qt::AlignCenter);
         sign->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Light text on the program's dark teal, rounded: read at a glance, over any background.
+        sign->setStyleSheet(QStringLiteral("QLabel#PassingSign { background: rgba(15, 94, 110, 235); color: white; "
+                                           "border-radius: 8px; padding: 6px 20px; font-weight: bold; }"));
         auto* timer = new QTimer(sign);
         timer->setObjectName(QStringLiteral("PassingSignTimer"));
         timer->setSingleShot(true);
