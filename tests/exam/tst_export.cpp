@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -268,6 +269,62 @@ private slots:
         QVERIFY(xml.contains(QRegularExpression(
             QStringLiteral("<text:p text:style-name=\"%1\"><text:span[^>]*>答案：").arg(pageBreak))));
         QCOMPARE(xml.count(QStringLiteral("fo:break-before=\"page\"")), 1);
+    }
+
+    // Texts stored as plain text, not RTF, are exported as the exam window shows them: as text
+    // (UTF-8 or code page 936 bytes), a line break starting a new paragraph.
+    void plainTextIsExported_data()
+    {
+        QTest::addColumn<bool>("gbk");
+        QTest::newRow("text") << false;
+        QTest::newRow("code page 936 bytes") << true;
+    }
+    void plainTextIsExported()
+    {
+        QFETCH(bool, gbk);
+        const auto stored = [gbk](const char* text) {
+            const QString s = QString::fromUtf8(text);
+            return gbk ? QVariant(QByteArray(QStringEncoder("GBK").encode(s))) : QVariant(s);
+        };
+        exec(PaperTableDdl(QStringLiteral("tab_exam1")));
+        exec(QStringLiteral(
+            "insert into tab_tx1 (A1, B1, B2, B3, [time]) values (66, '综合分析题', 10, 2, 1)"));
+        exec(QStringLiteral("insert into tab_fgmc (id, bh, n, q, q1, q2, q4) values "
+                            "('01', 1, '安全生产法', 1, 0, 0, 0), ('010101', 2, '方针与机制', 1, 0, 0, 0)"));
+        exec(QStringLiteral("insert into tab_rule (id, ftid, sn, n, q, q1, q2, q4) values "
+                            "('010101', '010101003', '第三条', :n, 1, 0, 0, 0)"),
+             {{"n", stored("第三条 安全第一")}});
+        exec(QStringLiteral("insert into tab_title (A1, A15) values ('3101016600010000', :t)"),
+             {{"t", stored("案例：某厂房\n起火")}});
+        question(QStringLiteral("3101016600010000-01"), 66, QStringLiteral("AC"), stored("下列说法正确的是"),
+                 stored("依据第三条"), {QStringLiteral("010101003")});
+
+        db::Recordset paper(DM1->ADOCn1);
+        paper.open(QStringLiteral("select * from tab_exam1"));
+        docwriter::DocWriter doc;
+        WritePaperDocument(doc, DM1->ADOCn1, paper, QStringLiteral("模拟试卷一"), 1);
+        QStringList paragraphs;
+        for (QTextBlock b = doc.document().begin(); b.isValid(); b = b.next())
+            paragraphs << b.text();
+        const QStringList expected = {"模拟试卷一",
+                                      "",
+                                      "",
+                                      "一、综合分析题[共10题，每题2分，总计20分]",
+                                      "案例：某厂房",
+                                      "起火",
+                                      "1、下列说法正确的是",
+                                      "答案：",
+                                      "",
+                                      "",
+                                      "第1题",
+                                      "试题答案：AC",
+                                      "试题解析：",
+                                      "依据第三条",
+                                      "考点：",
+                                      "方针与机制 第三条；",
+                                      "第三条 安全第一",
+                                      ""};
+        QCOMPARE(paragraphs, expected);
     }
 
     // From the score records through the real loops: the learner opens a marked paper, presses

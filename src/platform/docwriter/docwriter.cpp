@@ -59,7 +59,9 @@ void DocWriter::paste(const QByteArray& rtf)
 {
     if (rtf.isEmpty()) return;
     QTextDocument source;
-    if (!richtext::readRtf(rtf, &source) || source.isEmpty()) return;
+    // Bytes that are not RTF come back as their plain text, as the views show them.
+    richtext::readRtf(rtf, &source);
+    if (source.isEmpty()) return;
     // A closing empty paragraph of the text is not pasted: the typing that follows decides
     // where the paragraph ends.
     QTextBlock last = source.lastBlock();

@@ -17,8 +17,9 @@ public:
 
     void typeText(const QString& text);
     void typeParagraph();
-    // Inserts rich text (RTF, as stored in the bank) with its formatting, tables and pictures.
-    // Empty or unreadable text inserts nothing.
+    // Inserts rich text (RTF, as stored in the bank) with its formatting, tables and pictures;
+    // text stored as plain text is inserted as text, as the program's views show it. Empty
+    // text inserts nothing.
     void paste(const QByteArray& rtf);
     // A page break: what follows starts on a new page.
     void insertBreak();
