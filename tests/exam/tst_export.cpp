@@ -262,10 +262,17 @@ private slots:
                 QRegularExpression::escape(property));
             return re.match(xml).captured(1);
         };
-        const QString bold = styleWith(QStringLiteral("fo:font-weight=\"bold\""));
         const QString pageBreak = styleWith(QStringLiteral("fo:break-before=\"page\""));
-        QVERIFY(!bold.isEmpty() && !pageBreak.isEmpty());
-        QVERIFY(xml.contains(QStringLiteral("<text:span text:style-name=\"%1\">粗体</text:span>").arg(bold)));
+        QVERIFY(!pageBreak.isEmpty());
+        const QString boldSpan =
+            QRegularExpression(QStringLiteral("<text:span text:style-name=\"(\\w+)\">粗体</text:span>"))
+                .match(xml)
+                .captured(1);
+        QVERIFY(!boldSpan.isEmpty());
+        QVERIFY(xml.contains(QRegularExpression(
+            QStringLiteral(
+                "<style:style style:name=\"%1\"[^>]*>\\s*<style:[a-z-]+ [^>]*fo:font-weight=\"bold\"")
+                .arg(boldSpan))));
         QVERIFY(xml.contains(QRegularExpression(
             QStringLiteral("<text:p text:style-name=\"%1\"><text:span[^>]*>答案：").arg(pageBreak))));
         QCOMPARE(xml.count(QStringLiteral("fo:break-before=\"page\"")), 1);
@@ -325,6 +332,49 @@ private slots:
                                       "第三条 安全第一",
                                       ""};
         QCOMPARE(paragraphs, expected);
+    }
+
+    // The paper's name is the document's title: larger than the text, bold and centred, and the
+    // title of the written PDF (and of the document, which the OpenDocument writer has no place
+    // for). Each section heading, each question
+    // (from its stem, where it has one) and each answer starts with room above it; nothing else.
+    void titleAndSpacing()
+    {
+        paperFixture();
+        db::Recordset paper(DM1->ADOCn1);
+        paper.open(QStringLiteral("select * from tab_exam1"));
+        docwriter::DocWriter doc;
+        WritePaperDocument(doc, DM1->ADOCn1, paper, QStringLiteral("模拟试卷一"), 1);
+
+        const QTextBlock title = doc.document().begin();
+        QCOMPARE(title.text(), QStringLiteral("模拟试卷一"));
+        QCOMPARE(title.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        const QTextCharFormat chars = title.begin().fragment().charFormat();
+        QVERIFY(chars.fontWeight() >= QFont::Bold);
+        const qreal body = doc.document().defaultFont().pointSizeF();
+        QVERIFY2(chars.font().pointSizeF() >= body * 1.3,
+                 qPrintable(QStringLiteral("%1 / %2").arg(chars.font().pointSizeF()).arg(body)));
+        const QRegularExpression starts(QStringLiteral("^(\\d+、|第\\d+题$|[一二三四五]、|--|案例背景$)"));
+        for (QTextBlock b = title.next(); b.isValid(); b = b.next()) {
+            const bool start = starts.match(b.text()).hasMatch() && b.previous().text() != u"案例背景";
+            QVERIFY2((b.blockFormat().topMargin() > 0) == start, qPrintable(b.text()));
+            QCOMPARE(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        }
+
+        const QString pdf = bank_->scratch(QStringLiteral("paper.pdf"));
+        doc.writePdf(pdf);
+        if (!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            QVERIFY2(run(QStringLiteral("pdfinfo"), {pdf})
+                         .contains(QRegularExpression(QStringLiteral("^Title: +模拟试卷一$"),
+                                                      QRegularExpression::MultilineOption)),
+                     qPrintable(run(QStringLiteral("pdfinfo"), {pdf})));
+        const QString odt = bank_->scratch(QStringLiteral("paper.odt"));
+        doc.writeOdt(odt);
+        QCOMPARE(doc.document().metaInformation(QTextDocument::DocumentTitle), QStringLiteral("模拟试卷一"));
+        const QString xml =
+            run(QStringLiteral("unzip"), {QStringLiteral("-p"), odt, QStringLiteral("content.xml")});
+        QVERIFY(xml.contains(QStringLiteral("fo:text-align=\"center\"")));
+        QVERIFY(xml.contains(QStringLiteral("fo:margin-top=\"")));
     }
 
     // From the score records through the real loops: the learner opens a marked paper, presses

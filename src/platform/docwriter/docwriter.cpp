@@ -28,10 +28,18 @@ DocWriter::DocWriter() : cursor_(&doc_)
     plain_.setFont(font);
 }
 
-void DocWriter::typeText(const QString& text)
+void DocWriter::typeText(const QString& text, Style style)
 {
     if (text.isEmpty()) return;
-    cursor_.insertText(text, plain_);
+    QTextCharFormat format = plain_;
+    if (style != Style::Text) format.setFontWeight(QFont::Bold);
+    if (style == Style::Title) {
+        format.setFontPointSize(plain_.font().pointSizeF() * 1.5);
+        QTextBlockFormat block = cursor_.blockFormat();
+        block.setAlignment(Qt::AlignHCenter);
+        cursor_.setBlockFormat(block);
+    }
+    cursor_.insertText(text, format);
 }
 
 void DocWriter::typeParagraph()
@@ -53,6 +61,19 @@ void DocWriter::insertBreak()
     }
     breakBefore_ = true;
     typeParagraph();
+}
+
+void DocWriter::spaceBefore(qreal points)
+{
+    QTextBlockFormat block = cursor_.blockFormat();
+    // Block margins are in pixels of the 96 dpi the layout works in.
+    block.setTopMargin(points * 96 / 72);
+    cursor_.setBlockFormat(block);
+}
+
+void DocWriter::setTitle(const QString& title)
+{
+    doc_.setMetaInformation(QTextDocument::DocumentTitle, title);
 }
 
 void DocWriter::paste(const QByteArray& rtf)
@@ -136,6 +157,7 @@ void DocWriter::writePdf(const QString& path)
         pdf.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
         pdf.setResolution(300);
         pdf.setCreator(QStringLiteral("Prepdesk"));
+        pdf.setTitle(doc_.metaInformation(QTextDocument::DocumentTitle));
         doc_.print(&pdf);
         return true;
     });
