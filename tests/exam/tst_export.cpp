@@ -430,6 +430,7 @@ private slots:
         QTest::newRow("no such folder") << "missing/paper.odt" << true << "导出试题发生错误，请退出后重试！";
         QTest::newRow("pdf") << "paper.pdf" << true << "";
         QTest::newRow("no opener") << "paper.odt" << false << "试卷已导出到：";
+        QTest::newRow("pdf, no opener") << "paper.pdf" << false << "试卷已导出到：";
     }
     void writingAndOpening()
     {
