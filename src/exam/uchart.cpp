@@ -408,11 +408,12 @@ void Tfrmchart::epFocusButton3Click()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    desktop::FileRequest request{true, QStringLiteral("存为"), folder + QStringLiteral("/成绩统计图.bmp"),
-                                 QStringLiteral("Bitmaps图片 (*.bmp)")};
-    request.defaultSuffix = QStringLiteral("bmp");
-    request.confirmOverwrite = true;
-    const QString path = desktop::chooseFile(this, request);
+    const desktop::FileRequest request{.save = true,
+                                       .title = QStringLiteral("存为"),
+                                       .directory = folder + QStringLiteral("/成绩统计图.bmp"),
+                                       .filter = QStringLiteral("Bitmaps图片 (*.bmp)"),
+                                       .confirmOverwrite = true};
+    const QString path = desktop::chooseFile(this, request).path;
     if (path.isEmpty()) return;
     if (!CurrentPage()->picture().save(path, "BMP"))
         ShowDlg(QStringLiteral("错误"), QStringLiteral("无法保存文件！"), 1, 2, QStringLiteral("NO"));

@@ -480,11 +480,66 @@ private slots:
         }
     }
 
-    // An existing document is replaced only when the learner says so.
+    // The type chosen in the save dialog decides how the document is written and the suffix
+    // of its name; the document opened is the one written.
+    void chosenType_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("magic");
+        const QString odt = QStringLiteral("OpenDocument 文本(*.odt)"),
+                      pdf = QStringLiteral("PDF 文档(*.pdf)");
+        QTest::newRow("pdf, no suffix") << "paper" << pdf << "paper.pdf" << QByteArray("%PDF-");
+        QTest::newRow("odt, no suffix") << "paper" << odt << "paper.odt" << QByteArray("PK");
+        QTest::newRow("pdf, another program's suffix")
+            << "paper.docx" << pdf << "paper.docx.pdf" << QByteArray("%PDF-");
+        QTest::newRow("odt, another program's suffix")
+            << "paper.txt" << odt << "paper.txt.odt" << QByteArray("PK");
+    }
+    void chosenType()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, type);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, magic);
+        paperFixture();
+        QString opened;
+        desktop::setOpenHandler([&](const QString& path) {
+            opened = path;
+            return true;
+        });
+        TFrmExam exam;
+        FrmExam = &exam;
+        exam.SetUpExam(QStringLiteral("tab_exam1"), QStringLiteral("模拟试卷一"), PaperMode::Old, 75,
+                       QStringLiteral("1:02:03"));
+        QVERIFY(exam.OpenPaper());
+        dialogs_->answerFile(bank_->scratch(typed), type);
+        exam.ui->epEfTrBtn10->click();
+        FrmExam = nullptr;
+        QVERIFY(dialogs_->messages().empty());
+        QCOMPARE(opened, bank_->scratch(written));
+        QFile f(opened);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(magic.size()) == magic);
+        if (typed != written) QVERIFY(!QFileInfo::exists(bank_->scratch(typed)));
+    }
+
+    // An existing document is replaced only when the learner says so; the question is about
+    // the file that would be written.
+    void keepsAnExistingDocument_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("typed in full") << "paper.pdf" << QString();
+        QTest::newRow("suffix from the type") << "paper" << QStringLiteral("PDF 文档(*.pdf)");
+    }
     void keepsAnExistingDocument()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, type);
         paperFixture();
-        const QString path = bank_->scratch(QStringLiteral("paper.odt"));
+        const QString path = bank_->scratch(QStringLiteral("paper.pdf"));
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -495,14 +550,17 @@ private slots:
         exam.SetUpExam(QStringLiteral("tab_exam1"), QStringLiteral("模拟试卷一"), PaperMode::Old, 75,
                        QStringLiteral("1:02:03"));
         QVERIFY(exam.OpenPaper());
-        dialogs_->answerFile(path);
+        dialogs_->answerFile(bank_->scratch(typed), type);
         dialogs_->answerMessage(QMessageBox::No); // not replaced; the dialog is then cancelled
         exam.ui->epEfTrBtn10->click();
         FrmExam = nullptr;
+        QCOMPARE(dialogs_->messages().size(), size_t(1));
         QVERIFY(dialogs_->messages()[0].text.contains(QStringLiteral("已经存在")));
+        QVERIFY(dialogs_->messages()[0].text.contains(QDir::toNativeSeparators(path)));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("kept"));
+        QVERIFY(!QFileInfo::exists(bank_->scratch(QStringLiteral("paper.odt"))));
     }
 };
 

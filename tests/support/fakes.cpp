@@ -73,15 +73,23 @@ ScriptedDialogs::ScriptedDialogs()
         return h(d);
     });
     desktop::setFileHandler([this](const desktop::FileRequest& r) {
-        fileFilters_ << r.filter;
+        fileRequests_.push_back(r);
         if (fileAnswers_.empty()) {
             ++unanswered_;
-            return QString();
+            return desktop::FileChoice();
         }
-        const QString p = fileAnswers_.front();
+        const desktop::FileChoice c = fileAnswers_.front();
         fileAnswers_.pop_front();
-        return p;
+        return c;
     });
+}
+
+QStringList ScriptedDialogs::fileFilters() const
+{
+    QStringList filters;
+    for (const desktop::FileRequest& r : fileRequests_)
+        filters << r.filter;
+    return filters;
 }
 
 ScriptedDialogs::~ScriptedDialogs()
