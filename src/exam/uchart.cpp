@@ -20,7 +20,6 @@
 #include <QPieSlice>
 #include <QPrinter>
 #include <QStackedBarSeries>
-#include <QStandardPaths>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -406,13 +405,12 @@ void Tfrmchart::epFocusButton1Click()
 
 void Tfrmchart::epFocusButton3Click()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     const desktop::FileRequest request{.save = true,
                                        .title = QStringLiteral("存为"),
-                                       .directory = folder + QStringLiteral("/成绩统计图.bmp"),
+                                       .directory = QStringLiteral("成绩统计图.bmp"),
                                        .filter = QStringLiteral("Bitmaps图片 (*.bmp)"),
-                                       .confirmOverwrite = true};
+                                       .confirmOverwrite = true,
+                                       .purpose = QStringLiteral("chart")};
     const QString path = desktop::chooseFile(this, request).path;
     if (path.isEmpty()) return;
     if (!CurrentPage()->picture().save(path, "BMP"))

@@ -681,7 +681,8 @@ void TFrmExam::epEfTrBtn10Click()
                                        .title = QStringLiteral("生成文档"),
                                        .directory = DefaultExportPath(PaperName),
                                        .filter = QStringLiteral("OpenDocument 文本(*.odt);;PDF 文档(*.pdf)"),
-                                       .confirmOverwrite = true};
+                                       .confirmOverwrite = true,
+                                       .purpose = QStringLiteral("export")};
     // The path ends in the suffix of the type chosen, which decides how it is written.
     const QString path = desktop::chooseFile(this, request).path;
     if (path.isEmpty()) return;

@@ -48,7 +48,8 @@ void Tfrmstxz::SpeedButton1Click()
 {
     const desktop::FileRequest request{.save = false,
                                        .title = QStringLiteral("选择升级文件"),
-                                       .filter = QStringLiteral("升级文件(*.mdb);;所有文件(*.*)")};
+                                       .filter = QStringLiteral("升级文件(*.mdb);;所有文件(*.*)"),
+                                       .purpose = QStringLiteral("update")};
     const QString path = desktop::chooseFile(this, request).path;
     if (!path.isEmpty()) ui->Edit1->setText(path);
 }

@@ -1,5 +1,6 @@
-// Choosing a file: the type selected decides the suffix of a file saved, and the question
-// before replacing a file is about the path written.
+// Choosing a file: the type selected decides the suffix of a file saved, the question before
+// replacing a file is about the path written, and the dialogs of each purpose open where the
+// last one was left, the first in the learner's documents folder.
 #include "platform/desktop/modal.h"
 #include "support/fakes.h"
 
@@ -22,9 +23,9 @@ void touch(const QString& path)
     f.write("kept");
 }
 
-desktop::FileRequest saving()
+desktop::FileRequest saving(const QString& directory = {}, const QString& purpose = {})
 {
-    return {true, QStringLiteral("生成文档"), QString(), Types, true};
+    return {true, QStringLiteral("生成文档"), directory, Types, true, purpose};
 }
 
 } // namespace
@@ -32,7 +33,27 @@ desktop::FileRequest saving()
 class TestFileChoice : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<FakeHome> home_;
+    QTemporaryDir elsewhere_;
+
+    QString documents() const { return home_->documents(); }
+    // "~" stands for the home folder, "@" for a folder elsewhere.
+    QString resolved(QString path) const
+    {
+        if (path.startsWith(u'~')) path.replace(0, 1, home_->path());
+        if (path.startsWith(u'@')) path.replace(0, 1, elsewhere_.path());
+        return path;
+    }
+
 private slots:
+    void init()
+    {
+        QVERIFY(elsewhere_.isValid());
+        home_ = std::make_unique<FakeHome>();
+        desktop::forgetChosenFolders();
+    }
+    void cleanup() { home_.reset(); }
+
     // The type selected decides: its suffix is added unless the name already ends in the
     // suffix of an offered type, which is then the file's; another program's suffix is kept
     // in the name, followed by the type's.
@@ -104,6 +125,71 @@ private slots:
         QFile f(dir.filePath(existing));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("kept")); // choosing writes nothing
+    }
+
+    // Where the first dialog opens: the folder of what is proposed, when it exists; otherwise
+    // the documents folder, else home, with the proposed name.
+    void startFolder_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("nothing proposed") << true << ""
+                                          << "~/Documents";
+        QTest::newRow("nothing proposed, no documents folder") << false << ""
+                                                               << "~";
+        QTest::newRow("a name") << true << "成绩统计图.bmp"
+                                << "~/Documents/成绩统计图.bmp";
+        QTest::newRow("a name, no documents folder") << false << "成绩统计图.bmp"
+                                                     << "~/成绩统计图.bmp";
+        QTest::newRow("a file elsewhere") << true << "@/试卷.odt"
+                                          << "@/试卷.odt";
+        QTest::newRow("a folder elsewhere") << false << "@"
+                                            << "@";
+        QTest::newRow("a file in a folder that is gone") << true << "@/gone/试卷.odt"
+                                                         << "~/Documents/试卷.odt";
+    }
+    void startFolder()
+    {
+        QFETCH(bool, documents);
+        QFETCH(QString, directory);
+        QFETCH(QString, start);
+        if (!documents) QVERIFY(QDir(home_->documents()).removeRecursively());
+        ScriptedDialogs dialogs;
+        QVERIFY(desktop::chooseFile(nullptr, saving(resolved(directory), QStringLiteral("export")))
+                    .path.isEmpty());
+        QCOMPARE(dialogs.fileRequests().at(0).directory, resolved(start));
+    }
+
+    // Each purpose's dialog opens in the folder last chosen for it in this run, the proposed
+    // name kept; a cancelled dialog changes nothing, other purposes are not affected, a folder
+    // since removed gives way to the start folder.
+    void rememberedFolders()
+    {
+        QTemporaryDir a, b, c;
+        ScriptedDialogs dialogs;
+        const auto ask = [&](const QString& purpose, const QString& directory, const QString& answer = {}) {
+            if (!answer.isEmpty()) dialogs.answerFile(answer);
+            desktop::chooseFile(nullptr, saving(directory, purpose));
+            return dialogs.fileRequests().back().directory;
+        };
+        const QString chart = QStringLiteral("成绩统计图.bmp");
+        const QString paper = documents() + QStringLiteral("/试卷.odt");
+        QCOMPARE(ask(QStringLiteral("chart"), chart, a.filePath(QStringLiteral("图.odt"))),
+                 documents() + u'/' + chart);
+        QCOMPARE(ask(QStringLiteral("chart"), chart), a.filePath(chart));
+        QCOMPARE(ask(QStringLiteral("chart"), chart), a.filePath(chart)); // cancelled: still there
+        QCOMPARE(ask(QStringLiteral("export"), paper, b.filePath(QStringLiteral("卷"))), paper);
+        QCOMPARE(ask(QStringLiteral("export"), paper), b.filePath(QStringLiteral("试卷.odt")));
+        QCOMPARE(ask(QStringLiteral("chart"), chart), a.filePath(chart));
+        QCOMPARE(ask(QStringLiteral("update"), QString()), documents());
+        QCOMPARE(ask(QString(), QString(), c.filePath(QStringLiteral("x.odt"))), documents());
+        QCOMPARE(ask(QString(), QString()), documents()); // without a purpose nothing is kept
+        QCOMPARE(ask(QStringLiteral("update"), QString(), c.filePath(QStringLiteral("u.odt"))), documents());
+        QVERIFY(c.remove());
+        QCOMPARE(ask(QStringLiteral("update"), QString()), documents());
+        desktop::forgetChosenFolders();
+        QCOMPARE(ask(QStringLiteral("chart"), chart), documents() + u'/' + chart);
     }
 };
 

@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QDialog;
@@ -98,4 +99,20 @@ public:
     ~FakeScreenArea();
     FakeScreenArea(const FakeScreenArea&) = delete;
     FakeScreenArea& operator=(const FakeScreenArea&) = delete;
+};
+
+// A home folder of the test's own while alive (HOME, and XDG_CONFIG_HOME below it without a
+// list of the learner's folders), so the documents folder is home/Documents, made when asked.
+class FakeHome {
+public:
+    explicit FakeHome(bool withDocuments = true);
+    ~FakeHome();
+    FakeHome(const FakeHome&) = delete;
+    FakeHome& operator=(const FakeHome&) = delete;
+    QString path() const;
+    QString documents() const { return path() + QStringLiteral("/Documents"); }
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
 };

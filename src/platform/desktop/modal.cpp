@@ -10,10 +10,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QIcon>
 #include <QMap>
 #include <QSet>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QWindow>
 
 namespace desktop {
@@ -242,6 +244,40 @@ FileChoice askForFile(QWidget* parent, const FileRequest& r, const QString& sele
     return {d.selectedFiles().value(0), d.selectedNameFilter()};
 }
 
+// The folder last chosen for each purpose in this run.
+QHash<QString, QString>& chosenFolders()
+{
+    static QHash<QString, QString> folders;
+    return folders;
+}
+
+// The learner's documents folder; the home folder when there is none.
+QString documentsFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+// Where the dialog opens: the folder last chosen for the purpose, else the folder of what is
+// proposed, else the documents folder; a proposed name is kept.
+QString startIn(const FileRequest& r)
+{
+    QString folder, name;
+    if (!r.directory.isEmpty()) {
+        const QFileInfo given(r.directory);
+        if (given.isDir()) {
+            folder = r.directory;
+        } else {
+            name = given.fileName();
+            if (given.isAbsolute()) folder = given.absolutePath();
+        }
+    }
+    const QString last = r.purpose.isEmpty() ? QString() : chosenFolders().value(r.purpose);
+    if (!last.isEmpty() && QFileInfo(last).isDir()) folder = last;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = documentsFolder();
+    return name.isEmpty() ? folder : QDir(folder).filePath(name);
+}
+
 // The suffixes a type of a filter names, in lower case: "PDF 文档(*.pdf)" gives "pdf"; a type
 // of any file ("*.*", "*") names none.
 QStringList suffixesOf(const QString& type)
@@ -274,6 +310,7 @@ FileChoice savedAs(const FileChoice& c, const QString& filter)
 FileChoice chooseFile(QWidget* parent, const FileRequest& request)
 {
     FileRequest r = request;
+    r.directory = startIn(request);
     FileChoice c;
     for (;;) {
         c = askForFile(parent, r, c.filter);
@@ -287,7 +324,13 @@ FileChoice chooseFile(QWidget* parent, const FileRequest& request)
             break;
         r.directory = c.path; // back to the dialog, at the name and type just refused
     }
+    if (!r.purpose.isEmpty()) chosenFolders().insert(r.purpose, QFileInfo(c.path).absolutePath());
     return c;
+}
+
+void forgetChosenFolders()
+{
+    chosenFolders().clear();
 }
 
 void setFileHandler(FileHandler handler)
