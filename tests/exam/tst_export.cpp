@@ -363,6 +363,16 @@ private slots:
 
         const QString pdf = bank_->scratch(QStringLiteral("paper.pdf"));
         doc.writePdf(pdf);
+        if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            // Pages of A4 with margins of 2 cm (57 points): the text starts there.
+            const QString words =
+                run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+            double left = 1e9;
+            const QRegularExpression xMin(QStringLiteral("<word xMin=\"([0-9.]+)\""));
+            for (auto m = xMin.globalMatch(words); m.hasNext();)
+                left = std::min(left, m.next().captured(1).toDouble());
+            QVERIFY2(left > 50 && left < 65, qPrintable(QString::number(left)));
+        }
         if (!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
             QVERIFY2(run(QStringLiteral("pdfinfo"), {pdf})
                          .contains(QRegularExpression(QStringLiteral("^Title: +模拟试卷一$"),

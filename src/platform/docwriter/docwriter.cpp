@@ -154,7 +154,9 @@ void DocWriter::writePdf(const QString& path)
     saveWhole(path, [this](QBuffer& buffer) {
         QPdfWriter pdf(&buffer);
         pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+        // Printing a document lays it out with margins of 2 cm of its own (and numbers the
+        // pages); margins of the page on top of them would squeeze the text into the middle.
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         pdf.setResolution(300);
         pdf.setCreator(QStringLiteral("Prepdesk"));
         pdf.setTitle(doc_.metaInformation(QTextDocument::DocumentTitle));
