@@ -14,6 +14,10 @@
 
 namespace {
 
+// Room above a section heading and above each question and answer, in points.
+constexpr qreal SectionSpace = 12;
+constexpr qreal QuestionSpace = 6;
+
 struct TypeRow {
     QString name = QStringLiteral("未知题型");
     double count = 0;
@@ -65,7 +69,8 @@ void WritePaperDocument(docwriter::DocWriter& doc, db::Connection& bank, const d
     }
     db::Recordset lookup(bank);
 
-    doc.typeText(paperName);
+    doc.setTitle(paperName);
+    doc.typeText(paperName, docwriter::DocWriter::Style::Title);
     for (int i = 0; i < 3; ++i)
         doc.typeParagraph();
 
@@ -78,12 +83,15 @@ void WritePaperDocument(docwriter::DocWriter& doc, db::Connection& bank, const d
         if (!seen.contains(type)) {
             seen.insert(type);
             const TypeRow t = types.value(type);
+            doc.spaceBefore(SectionSpace);
             doc.typeText(SectionNumeral(++sections) + t.name + QStringLiteral("[共") + figure(t.count) +
-                         QStringLiteral("题，") + QStringLiteral("每题") + figure(t.points) +
-                         QStringLiteral("分，") + QStringLiteral("总计") + figure(t.count * t.points) +
-                         QStringLiteral("分]"));
+                             QStringLiteral("题，") + QStringLiteral("每题") + figure(t.points) +
+                             QStringLiteral("分，") + QStringLiteral("总计") + figure(t.count * t.points) +
+                             QStringLiteral("分]"),
+                         docwriter::DocWriter::Style::Heading);
             doc.typeParagraph();
         }
+        doc.spaceBefore(QuestionSpace);
         const QString key = rows->text(QStringLiteral("a1"));
         // A sub-question of a shared stem ("<stem>-<n>") is preceded by its stem; no other
         // question is, whatever the length of its key (the learner's own keys are longer).
@@ -100,7 +108,7 @@ void WritePaperDocument(docwriter::DocWriter& doc, db::Connection& bank, const d
     }
 
     doc.insertBreak();
-    doc.typeText(QStringLiteral("答案："));
+    doc.typeText(QStringLiteral("答案："), docwriter::DocWriter::Style::Heading);
     for (int i = 0; i < 3; ++i)
         doc.typeParagraph();
 
@@ -109,6 +117,7 @@ void WritePaperDocument(docwriter::DocWriter& doc, db::Connection& bank, const d
     number = 0;
     for (rows->first(); !rows->eof(); rows->next()) {
         ++number;
+        doc.spaceBefore(QuestionSpace);
         doc.typeText(QStringLiteral("第") + QString::number(number) + QStringLiteral("题"));
         doc.typeParagraph();
         const int type = int(rows->integer(QStringLiteral("a13")));

@@ -20,7 +20,6 @@
 #include <QPieSlice>
 #include <QPrinter>
 #include <QStackedBarSeries>
-#include <QStandardPaths>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -412,13 +411,13 @@ void Tfrmchart::epFocusButton1Click()
 
 void Tfrmchart::epFocusButton3Click()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    desktop::FileRequest request{true, QStringLiteral("存为"), folder + QStringLiteral("/成绩统计图.bmp"),
-                                 QStringLiteral("Bitmaps图片 (*.bmp)")};
-    request.defaultSuffix = QStringLiteral("bmp");
-    request.confirmOverwrite = true;
-    const QString path = desktop::chooseFile(this, request);
+    const desktop::FileRequest request{.save = true,
+                                       .title = QStringLiteral("存为"),
+                                       .directory = QStringLiteral("成绩统计图.bmp"),
+                                       .filter = QStringLiteral("Bitmaps图片 (*.bmp)"),
+                                       .confirmOverwrite = true,
+                                       .purpose = QStringLiteral("chart")};
+    const QString path = desktop::chooseFile(this, request).path;
     if (path.isEmpty()) return;
     if (!CurrentPage()->picture().save(path, "BMP"))
         ShowDlg(QStringLiteral("错误"), QStringLiteral("无法保存文件！"), 1, 2, QStringLiteral("NO"));

@@ -677,13 +677,14 @@ bool TFrmExam::ExportPaper(const QString& path)
 void TFrmExam::epEfTrBtn10Click()
 {
     if (!paper().isOpen()) return;
-    desktop::FileRequest request{true,
-                                 QStringLiteral("生成文档"),
-                                 DefaultExportPath(PaperName),
-                                 QStringLiteral("OpenDocument 文本(*.odt);;PDF 文档(*.pdf)"),
-                                 QStringLiteral("odt"),
-                                 true};
-    const QString path = desktop::chooseFile(this, request);
+    const desktop::FileRequest request{.save = true,
+                                       .title = QStringLiteral("生成文档"),
+                                       .directory = DefaultExportPath(PaperName),
+                                       .filter = QStringLiteral("OpenDocument 文本(*.odt);;PDF 文档(*.pdf)"),
+                                       .confirmOverwrite = true,
+                                       .purpose = QStringLiteral("export")};
+    // The path ends in the suffix of the type chosen, which decides how it is written.
+    const QString path = desktop::chooseFile(this, request).path;
     if (path.isEmpty()) return;
     FrmProgress->ShowNotice(QStringLiteral("正在导出试卷，请等待..."));
     const bool written = ExportPaper(path);

@@ -2,6 +2,7 @@
 
 #include "dm.h"
 #include "platform/db/transaction.h"
+#include "platform/desktop/modal.h"
 #include "platform/sound/volume.h"
 #include "udlg.h"
 
@@ -76,6 +77,7 @@ void ResetGlobals()
     ScreenMode.clear();
     SelectedLawCount = 0;
     FirstQuestionId.clear();
+    desktop::forgetChosenFolders();
 }
 
 int64_t TimeToSeconds(const QString& text)

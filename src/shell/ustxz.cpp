@@ -46,9 +46,11 @@ Tfrmstxz::~Tfrmstxz()
 
 void Tfrmstxz::SpeedButton1Click()
 {
-    desktop::FileRequest request{false, QStringLiteral("选择升级文件"), QString(),
-                                 QStringLiteral("升级文件(*.mdb);;所有文件(*.*)")};
-    const QString path = desktop::chooseFile(this, request);
+    const desktop::FileRequest request{.save = false,
+                                       .title = QStringLiteral("选择升级文件"),
+                                       .filter = QStringLiteral("升级文件(*.mdb);;所有文件(*.*)"),
+                                       .purpose = QStringLiteral("update")};
+    const QString path = desktop::chooseFile(this, request).path;
     if (!path.isEmpty()) ui->Edit1->setText(path);
 }
 

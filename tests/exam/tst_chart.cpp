@@ -594,15 +594,18 @@ private slots:
     }
 
     // The picture of the chart showing, as a bitmap of the chart's size; the dialog offers the
-    // one filter, a name without suffix gets ".bmp", and a file is replaced only on "是".
+    // one filter and opens in the documents folder, then where the last picture went; a name
+    // without suffix gets ".bmp", and a file is replaced only on "是".
     void saving()
     {
+        FakeHome home;
         start();
         Tfrmchart& w = open();
         const QString path = bank_->scratch(QStringLiteral("chart.bmp"));
         dialogs_->answerFile(path);
         w.ui->epFocusButton3->click();
         QCOMPARE(dialogs_->fileFilters(), QStringList{QStringLiteral("Bitmaps图片 (*.bmp)")});
+        QCOMPARE(dialogs_->fileRequests()[0].directory, home.documents() + QStringLiteral("/成绩统计图.bmp"));
         QImage saved(path, "BMP");
         QVERIFY(!saved.isNull());
         QCOMPARE(saved.size(), w.Page(0)->size());
@@ -619,6 +622,7 @@ private slots:
         dialogs_->answerMessage(QMessageBox::No);
         w.ui->epFocusButton3->click();
         QCOMPARE(dialogs_->fileFilters().size(), 3);
+        QCOMPARE(dialogs_->fileRequests()[1].directory, bank_->scratch(QStringLiteral("成绩统计图.bmp")));
         QCOMPARE(dialogs_->messages().size(), size_t(1));
         QCOMPARE(dialogs_->messages()[0].defaultButton, QMessageBox::No);
         QFile same(path);

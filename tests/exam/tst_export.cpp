@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -261,13 +262,129 @@ private slots:
                 QRegularExpression::escape(property));
             return re.match(xml).captured(1);
         };
-        const QString bold = styleWith(QStringLiteral("fo:font-weight=\"bold\""));
         const QString pageBreak = styleWith(QStringLiteral("fo:break-before=\"page\""));
-        QVERIFY(!bold.isEmpty() && !pageBreak.isEmpty());
-        QVERIFY(xml.contains(QStringLiteral("<text:span text:style-name=\"%1\">粗体</text:span>").arg(bold)));
+        QVERIFY(!pageBreak.isEmpty());
+        const QString boldSpan =
+            QRegularExpression(QStringLiteral("<text:span text:style-name=\"(\\w+)\">粗体</text:span>"))
+                .match(xml)
+                .captured(1);
+        QVERIFY(!boldSpan.isEmpty());
+        QVERIFY(xml.contains(QRegularExpression(
+            QStringLiteral(
+                "<style:style style:name=\"%1\"[^>]*>\\s*<style:[a-z-]+ [^>]*fo:font-weight=\"bold\"")
+                .arg(boldSpan))));
         QVERIFY(xml.contains(QRegularExpression(
             QStringLiteral("<text:p text:style-name=\"%1\"><text:span[^>]*>答案：").arg(pageBreak))));
         QCOMPARE(xml.count(QStringLiteral("fo:break-before=\"page\"")), 1);
+    }
+
+    // Texts stored as plain text, not RTF, are exported as the exam window shows them: as text
+    // (UTF-8 or code page 936 bytes), a line break starting a new paragraph.
+    void plainTextIsExported_data()
+    {
+        QTest::addColumn<bool>("gbk");
+        QTest::newRow("text") << false;
+        QTest::newRow("code page 936 bytes") << true;
+    }
+    void plainTextIsExported()
+    {
+        QFETCH(bool, gbk);
+        const auto stored = [gbk](const char* text) {
+            const QString s = QString::fromUtf8(text);
+            return gbk ? QVariant(QByteArray(QStringEncoder("GBK").encode(s))) : QVariant(s);
+        };
+        exec(PaperTableDdl(QStringLiteral("tab_exam1")));
+        exec(QStringLiteral(
+            "insert into tab_tx1 (A1, B1, B2, B3, [time]) values (66, '综合分析题', 10, 2, 1)"));
+        exec(QStringLiteral("insert into tab_fgmc (id, bh, n, q, q1, q2, q4) values "
+                            "('01', 1, '安全生产法', 1, 0, 0, 0), ('010101', 2, '方针与机制', 1, 0, 0, 0)"));
+        exec(QStringLiteral("insert into tab_rule (id, ftid, sn, n, q, q1, q2, q4) values "
+                            "('010101', '010101003', '第三条', :n, 1, 0, 0, 0)"),
+             {{"n", stored("第三条 安全第一")}});
+        exec(QStringLiteral("insert into tab_title (A1, A15) values ('3101016600010000', :t)"),
+             {{"t", stored("案例：某厂房\n起火")}});
+        question(QStringLiteral("3101016600010000-01"), 66, QStringLiteral("AC"), stored("下列说法正确的是"),
+                 stored("依据第三条"), {QStringLiteral("010101003")});
+
+        db::Recordset paper(DM1->ADOCn1);
+        paper.open(QStringLiteral("select * from tab_exam1"));
+        docwriter::DocWriter doc;
+        WritePaperDocument(doc, DM1->ADOCn1, paper, QStringLiteral("模拟试卷一"), 1);
+        QStringList paragraphs;
+        for (QTextBlock b = doc.document().begin(); b.isValid(); b = b.next())
+            paragraphs << b.text();
+        const QStringList expected = {"模拟试卷一",
+                                      "",
+                                      "",
+                                      "一、综合分析题[共10题，每题2分，总计20分]",
+                                      "案例：某厂房",
+                                      "起火",
+                                      "1、下列说法正确的是",
+                                      "答案：",
+                                      "",
+                                      "",
+                                      "第1题",
+                                      "试题答案：AC",
+                                      "试题解析：",
+                                      "依据第三条",
+                                      "考点：",
+                                      "方针与机制 第三条；",
+                                      "第三条 安全第一",
+                                      ""};
+        QCOMPARE(paragraphs, expected);
+    }
+
+    // The paper's name is the document's title: larger than the text, bold and centred, and the
+    // title of the written PDF (and of the document, which the OpenDocument writer has no place
+    // for). Each section heading, each question
+    // (from its stem, where it has one) and each answer starts with room above it; nothing else.
+    void titleAndSpacing()
+    {
+        paperFixture();
+        db::Recordset paper(DM1->ADOCn1);
+        paper.open(QStringLiteral("select * from tab_exam1"));
+        docwriter::DocWriter doc;
+        WritePaperDocument(doc, DM1->ADOCn1, paper, QStringLiteral("模拟试卷一"), 1);
+
+        const QTextBlock title = doc.document().begin();
+        QCOMPARE(title.text(), QStringLiteral("模拟试卷一"));
+        QCOMPARE(title.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        const QTextCharFormat chars = title.begin().fragment().charFormat();
+        QVERIFY(chars.fontWeight() >= QFont::Bold);
+        const qreal body = doc.document().defaultFont().pointSizeF();
+        QVERIFY2(chars.font().pointSizeF() >= body * 1.3,
+                 qPrintable(QStringLiteral("%1 / %2").arg(chars.font().pointSizeF()).arg(body)));
+        const QRegularExpression starts(QStringLiteral("^(\\d+、|第\\d+题$|[一二三四五]、|--|案例背景$)"));
+        for (QTextBlock b = title.next(); b.isValid(); b = b.next()) {
+            const bool start = starts.match(b.text()).hasMatch() && b.previous().text() != u"案例背景";
+            QVERIFY2((b.blockFormat().topMargin() > 0) == start, qPrintable(b.text()));
+            QCOMPARE(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        }
+
+        const QString pdf = bank_->scratch(QStringLiteral("paper.pdf"));
+        doc.writePdf(pdf);
+        if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            // Pages of A4 with margins of 2 cm (57 points): the text starts there.
+            const QString words =
+                run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+            double left = 1e9;
+            const QRegularExpression xMin(QStringLiteral("<word xMin=\"([0-9.]+)\""));
+            for (auto m = xMin.globalMatch(words); m.hasNext();)
+                left = std::min(left, m.next().captured(1).toDouble());
+            QVERIFY2(left > 50 && left < 65, qPrintable(QString::number(left)));
+        }
+        if (!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            QVERIFY2(run(QStringLiteral("pdfinfo"), {pdf})
+                         .contains(QRegularExpression(QStringLiteral("^Title: +模拟试卷一$"),
+                                                      QRegularExpression::MultilineOption)),
+                     qPrintable(run(QStringLiteral("pdfinfo"), {pdf})));
+        const QString odt = bank_->scratch(QStringLiteral("paper.odt"));
+        doc.writeOdt(odt);
+        QCOMPARE(doc.document().metaInformation(QTextDocument::DocumentTitle), QStringLiteral("模拟试卷一"));
+        const QString xml =
+            run(QStringLiteral("unzip"), {QStringLiteral("-p"), odt, QStringLiteral("content.xml")});
+        QVERIFY(xml.contains(QStringLiteral("fo:text-align=\"center\"")));
+        QVERIFY(xml.contains(QStringLiteral("fo:margin-top=\"")));
     }
 
     // From the score records through the real loops: the learner opens a marked paper, presses
@@ -323,6 +440,7 @@ private slots:
         QTest::newRow("no such folder") << "missing/paper.odt" << true << "导出试题发生错误，请退出后重试！";
         QTest::newRow("pdf") << "paper.pdf" << true << "";
         QTest::newRow("no opener") << "paper.odt" << false << "试卷已导出到：";
+        QTest::newRow("pdf, no opener") << "paper.pdf" << false << "试卷已导出到：";
     }
     void writingAndOpening()
     {
@@ -372,11 +490,66 @@ private slots:
         }
     }
 
-    // An existing document is replaced only when the learner says so.
+    // The type chosen in the save dialog decides how the document is written and the suffix
+    // of its name; the document opened is the one written.
+    void chosenType_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("magic");
+        const QString odt = QStringLiteral("OpenDocument 文本(*.odt)"),
+                      pdf = QStringLiteral("PDF 文档(*.pdf)");
+        QTest::newRow("pdf, no suffix") << "paper" << pdf << "paper.pdf" << QByteArray("%PDF-");
+        QTest::newRow("odt, no suffix") << "paper" << odt << "paper.odt" << QByteArray("PK");
+        QTest::newRow("pdf, another program's suffix")
+            << "paper.docx" << pdf << "paper.docx.pdf" << QByteArray("%PDF-");
+        QTest::newRow("odt, another program's suffix")
+            << "paper.txt" << odt << "paper.txt.odt" << QByteArray("PK");
+    }
+    void chosenType()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, type);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, magic);
+        paperFixture();
+        QString opened;
+        desktop::setOpenHandler([&](const QString& path) {
+            opened = path;
+            return true;
+        });
+        TFrmExam exam;
+        FrmExam = &exam;
+        exam.SetUpExam(QStringLiteral("tab_exam1"), QStringLiteral("模拟试卷一"), PaperMode::Old, 75,
+                       QStringLiteral("1:02:03"));
+        QVERIFY(exam.OpenPaper());
+        dialogs_->answerFile(bank_->scratch(typed), type);
+        exam.ui->epEfTrBtn10->click();
+        FrmExam = nullptr;
+        QVERIFY(dialogs_->messages().empty());
+        QCOMPARE(opened, bank_->scratch(written));
+        QFile f(opened);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(magic.size()) == magic);
+        if (typed != written) QVERIFY(!QFileInfo::exists(bank_->scratch(typed)));
+    }
+
+    // An existing document is replaced only when the learner says so; the question is about
+    // the file that would be written.
+    void keepsAnExistingDocument_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("typed in full") << "paper.pdf" << QString();
+        QTest::newRow("suffix from the type") << "paper" << QStringLiteral("PDF 文档(*.pdf)");
+    }
     void keepsAnExistingDocument()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, type);
         paperFixture();
-        const QString path = bank_->scratch(QStringLiteral("paper.odt"));
+        const QString path = bank_->scratch(QStringLiteral("paper.pdf"));
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -387,14 +560,17 @@ private slots:
         exam.SetUpExam(QStringLiteral("tab_exam1"), QStringLiteral("模拟试卷一"), PaperMode::Old, 75,
                        QStringLiteral("1:02:03"));
         QVERIFY(exam.OpenPaper());
-        dialogs_->answerFile(path);
+        dialogs_->answerFile(bank_->scratch(typed), type);
         dialogs_->answerMessage(QMessageBox::No); // not replaced; the dialog is then cancelled
         exam.ui->epEfTrBtn10->click();
         FrmExam = nullptr;
+        QCOMPARE(dialogs_->messages().size(), size_t(1));
         QVERIFY(dialogs_->messages()[0].text.contains(QStringLiteral("已经存在")));
+        QVERIFY(dialogs_->messages()[0].text.contains(QDir::toNativeSeparators(path)));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("kept"));
+        QVERIFY(!QFileInfo::exists(bank_->scratch(QStringLiteral("paper.odt"))));
     }
 };
 

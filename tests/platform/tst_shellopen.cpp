@@ -263,8 +263,11 @@ private slots:
         QVERIFY(!desktop::desktopHasProgramFor(html));
         writeFile(b + "known", "text/html");
         QVERIFY(desktop::desktopHasProgramFor(html));
-        // An application registered under an alias of the type counts as well.
+        // xdg-open looks for a program by the type's own name: one registered under an alias
+        // only ("application/x-chm") is not found.
         writeFile(b + "known", "application/x-chm");
+        QVERIFY(!desktop::desktopHasProgramFor(root_ + "zqhelp.chm"));
+        writeFile(b + "known", "application/vnd.ms-htmlhelp");
         QVERIFY(desktop::desktopHasProgramFor(root_ + "zqhelp.chm"));
         QVERIFY(!desktop::desktopHasProgramFor(html));
 
@@ -283,6 +286,59 @@ private slots:
         // Without xdg-open the question is left to Qt's own launcher search.
         QFile::remove(b + "xdg-open");
         QVERIFY(desktop::desktopHasProgramFor(html));
+    }
+
+    // A document (an exported PDF) with stand-ins for xdg-open and xdg-mime: opened only when
+    // a program is registered for its own type and xdg-open hands it over, or is still showing
+    // it after a moment; an opener that fails or cannot start counts as no opener.
+    void openingADocument_data()
+    {
+        QTest::addColumn<QString>("known");
+        QTest::addColumn<QByteArray>("opener");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("ran");
+        const QByteArray records =
+            "#!/bin/sh\nPATH=/usr/bin:/bin\necho \"$1\" > \"$(dirname \"$0\")/opened\"\n";
+        QTest::newRow("handed over") << "application/pdf" << records + "exit 0\n" << true << true;
+        QTest::newRow("still showing") << "application/pdf" << records + "exec sleep 5\n" << true << true;
+        QTest::newRow("an image viewer under an alias") << "image/pdf" << records + "exit 0\n"
+                                                        << false << false;
+        QTest::newRow("opener fails") << "application/pdf" << records + "exit 3\n" << false << true;
+        QTest::newRow("opener cannot start")
+            << "application/pdf" << QByteArray("#!/nonexistent/interpreter\n") << false << false;
+    }
+    void openingADocument()
+    {
+        QFETCH(QString, known);
+        QFETCH(QByteArray, opener);
+        QFETCH(bool, opened);
+        QFETCH(bool, ran);
+        QTemporaryDir bin;
+        const QString b = bin.path() + u'/';
+        writeFile(b + "xdg-open", opener, true);
+        writeFile(b + "xdg-mime",
+                  "#!/bin/sh\nPATH=/usr/bin:/bin\n[ \"$1 $2 $3\" = \"query default " + known.toUtf8() +
+                      "\" ] && echo viewer.desktop\nexit 0\n",
+                  true);
+        const QString pdf = root_ + "试卷 一.pdf";
+        writeFile(pdf, "%PDF-1.4\n%%EOF\n");
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+        desktop::setOpenHandler({});
+        QCOMPARE(desktop::desktopHasProgramFor(pdf), known == u"application/pdf");
+        ScriptedDialogs dialogs;
+        QCOMPARE(desktop::openDocument(pdf), opened);
+        QVERIFY(dialogs.dialogTitles().isEmpty());
+        if (ran) {
+            QTRY_VERIFY(QFileInfo::exists(b + "opened"));
+            QFile f(b + "opened");
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(f.readAll()).trimmed(), pdf);
+        } else {
+            QTest::qWait(200);
+            QVERIFY(!QFileInfo::exists(b + "opened"));
+        }
     }
 };
 

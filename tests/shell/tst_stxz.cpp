@@ -21,6 +21,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -237,6 +238,31 @@ private slots:
         QCOMPARE(rows("tab_answ"), 1);
         QCOMPARE(rows("tab_sj"), 1);
         QCOMPARE(ListBackups().first().path, newest);
+    }
+
+    // The file dialog opens in the documents folder (home without one), then where the last
+    // update file was chosen; the path chosen goes into the box, a cancelled dialog leaves it.
+    void choosingTheFile_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::newRow("documents folder") << true;
+        QTest::newRow("no documents folder") << false;
+    }
+    void choosingTheFile()
+    {
+        QFETCH(bool, documents);
+        FakeHome home(documents);
+        Tfrmstxz w;
+        w.show();
+        const QString path = bank_->scratch(QStringLiteral("升级 1.mdb"));
+        dialogs_->answerFile(path);
+        w.ui->SpeedButton1->click();
+        QCOMPARE(w.ui->Edit1->text(), path);
+        w.ui->SpeedButton1->click(); // cancelled
+        QCOMPARE(w.ui->Edit1->text(), path);
+        QCOMPARE(int(dialogs_->fileRequests().size()), 2);
+        QCOMPARE(dialogs_->fileRequests()[0].directory, documents ? home.documents() : home.path());
+        QCOMPARE(dialogs_->fileRequests()[1].directory, QFileInfo(path).absolutePath());
     }
 
     // From the menu through the real loops: no path gets its message, the window stays.

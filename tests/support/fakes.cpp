@@ -6,8 +6,11 @@
 #include "platform/system/clock.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -73,15 +76,23 @@ ScriptedDialogs::ScriptedDialogs()
         return h(d);
     });
     desktop::setFileHandler([this](const desktop::FileRequest& r) {
-        fileFilters_ << r.filter;
+        fileRequests_.push_back(r);
         if (fileAnswers_.empty()) {
             ++unanswered_;
-            return QString();
+            return desktop::FileChoice();
         }
-        const QString p = fileAnswers_.front();
+        const desktop::FileChoice c = fileAnswers_.front();
         fileAnswers_.pop_front();
-        return p;
+        return c;
     });
+}
+
+QStringList ScriptedDialogs::fileFilters() const
+{
+    QStringList filters;
+    for (const desktop::FileRequest& r : fileRequests_)
+        filters << r.filter;
+    return filters;
 }
 
 ScriptedDialogs::~ScriptedDialogs()
@@ -123,4 +134,32 @@ FakeScreenArea::FakeScreenArea(const QRect& area)
 FakeScreenArea::~FakeScreenArea()
 {
     desktop::setAvailableArea({});
+}
+
+struct FakeHome::Saved {
+    QTemporaryDir dir;
+    QByteArray home = qgetenv("HOME");
+    QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+};
+
+FakeHome::FakeHome(bool withDocuments) : saved_(std::make_unique<Saved>())
+{
+    qputenv("HOME", QFile::encodeName(saved_->dir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(saved_->dir.path() + QStringLiteral("/.config")));
+    if (withDocuments) QDir().mkpath(documents());
+}
+
+FakeHome::~FakeHome()
+{
+    qputenv("HOME", saved_->home);
+    if (saved_->hadConfig)
+        qputenv("XDG_CONFIG_HOME", saved_->config);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+}
+
+QString FakeHome::path() const
+{
+    return saved_->dir.path();
 }

@@ -2,6 +2,8 @@
 // the room a screen leaves for windows.
 #pragma once
 
+#include "platform/desktop/modal.h"
+
 #include <QDateTime>
 #include <QMessageBox>
 #include <QRect>
@@ -10,6 +12,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QDialog;
@@ -45,9 +48,14 @@ public:
     void answerMessage(QMessageBox::StandardButton button) { messageAnswers_.push_back(button); }
     // The next modal dialog is handled by this function (it may click buttons) and returns its result.
     void answerDialog(std::function<int(QDialog&)> handler) { dialogAnswers_.push_back(std::move(handler)); }
-    void answerFile(const QString& path) { fileAnswers_.push_back(path); }
-    // The filter of every file dialog asked for, in order.
-    QStringList fileFilters() const { return fileFilters_; }
+    // The next file dialog returns this path, with this type selected (none: the first).
+    void answerFile(const QString& path, const QString& filter = {})
+    {
+        fileAnswers_.push_back({path, filter});
+    }
+    // Every file dialog asked for, in order, as it would have opened; and their filters.
+    const std::vector<desktop::FileRequest>& fileRequests() const { return fileRequests_; }
+    QStringList fileFilters() const;
 
     struct Shown {
         QString title;
@@ -63,10 +71,10 @@ public:
 private:
     std::deque<QMessageBox::StandardButton> messageAnswers_;
     std::deque<std::function<int(QDialog&)>> dialogAnswers_;
-    std::deque<QString> fileAnswers_;
+    std::deque<desktop::FileChoice> fileAnswers_;
     std::vector<Shown> messages_;
     QStringList dialogTitles_;
-    QStringList fileFilters_;
+    std::vector<desktop::FileRequest> fileRequests_;
     int unanswered_ = 0;
 };
 
@@ -91,4 +99,20 @@ public:
     ~FakeScreenArea();
     FakeScreenArea(const FakeScreenArea&) = delete;
     FakeScreenArea& operator=(const FakeScreenArea&) = delete;
+};
+
+// A home folder of the test's own while alive (HOME, and XDG_CONFIG_HOME below it without a
+// list of the learner's folders), so the documents folder is home/Documents, made when asked.
+class FakeHome {
+public:
+    explicit FakeHome(bool withDocuments = true);
+    ~FakeHome();
+    FakeHome(const FakeHome&) = delete;
+    FakeHome& operator=(const FakeHome&) = delete;
+    QString path() const;
+    QString documents() const { return path() + QStringLiteral("/Documents"); }
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
 };

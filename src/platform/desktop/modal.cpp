@@ -10,10 +10,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QIcon>
 #include <QMap>
 #include <QSet>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QWindow>
 
 namespace desktop {
@@ -218,7 +220,8 @@ void setMessageIcon(QMessageBox::Icon icon, const QPixmap& picture)
 }
 
 namespace {
-QString askForFile(QWidget* parent, const FileRequest& r)
+// The dialog, opened with the type selected given (none: the first).
+FileChoice askForFile(QWidget* parent, const FileRequest& r, const QString& selected)
 {
     Depth open;
     if (fileHandler()) return fileHandler()(r);
@@ -232,28 +235,102 @@ QString askForFile(QWidget* parent, const FileRequest& r)
     d.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The overwrite question is asked below, in the program's words.
     d.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!selected.isEmpty()) d.selectNameFilter(selected);
     // Qt's own dialog (where the desktop offers none): a side bar wide enough for its place
     // names, which in Chinese are otherwise cut short.
     if (auto* split = d.findChild<QSplitter*>(QStringLiteral("splitter"))) split->setSizes({150, 600});
     d.resize(d.sizeHint().expandedTo(QSize(720, 440)));
-    return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
+    if (d.exec() != QDialog::Accepted) return {};
+    return {d.selectedFiles().value(0), d.selectedNameFilter()};
+}
+
+// The folder last chosen for each purpose in this run.
+QHash<QString, QString>& chosenFolders()
+{
+    static QHash<QString, QString> folders;
+    return folders;
+}
+
+// The learner's documents folder; the home folder when there is none.
+QString documentsFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+// Where the dialog opens: the folder last chosen for the purpose, else the folder of what is
+// proposed, else the documents folder; a proposed name is kept.
+QString startIn(const FileRequest& r)
+{
+    QString folder, name;
+    if (!r.directory.isEmpty()) {
+        const QFileInfo given(r.directory);
+        if (given.isDir()) {
+            folder = r.directory;
+        } else {
+            name = given.fileName();
+            if (given.isAbsolute()) folder = given.absolutePath();
+        }
+    }
+    const QString last = r.purpose.isEmpty() ? QString() : chosenFolders().value(r.purpose);
+    if (!last.isEmpty() && QFileInfo(last).isDir()) folder = last;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = documentsFolder();
+    return name.isEmpty() ? folder : QDir(folder).filePath(name);
+}
+
+// The suffixes a type of a filter names, in lower case: "PDF 文档(*.pdf)" gives "pdf"; a type
+// of any file ("*.*", "*") names none.
+QStringList suffixesOf(const QString& type)
+{
+    QStringList suffixes;
+    const QString patterns = type.section(u'(', -1).section(u')', 0, 0);
+    for (const QString& p : patterns.split(u' ', Qt::SkipEmptyParts))
+        if (p.startsWith(QLatin1String("*.")) && p.indexOf(u'*', 1) < 0) suffixes << p.mid(2).toLower();
+    return suffixes;
+}
+
+// The file a save choice writes and its type: a name that ends in the suffix of an offered type
+// is of that type; any other gets the suffix of the type selected.
+FileChoice savedAs(const FileChoice& c, const QString& filter)
+{
+    const QStringList types = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    const QString selected = types.contains(c.filter) ? c.filter : types.value(0);
+    const QString suffix = QFileInfo(c.path).suffix().toLower();
+    if (!suffix.isEmpty()) {
+        if (suffixesOf(selected).contains(suffix)) return {c.path, selected};
+        for (const QString& type : types)
+            if (suffixesOf(type).contains(suffix)) return {c.path, type};
+    }
+    const QStringList wanted = suffixesOf(selected);
+    if (wanted.isEmpty()) return {c.path, selected};
+    return {c.path + (c.path.endsWith(u'.') ? QString() : QStringLiteral(".")) + wanted.first(), selected};
 }
 } // namespace
 
-QString chooseFile(QWidget* parent, const FileRequest& request)
+FileChoice chooseFile(QWidget* parent, const FileRequest& request)
 {
     FileRequest r = request;
+    r.directory = startIn(request);
+    FileChoice c;
     for (;;) {
-        QString path = askForFile(parent, r);
-        if (path.isEmpty() || !r.save) return path;
-        if (!r.defaultSuffix.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += u'.' + r.defaultSuffix;
-        if (!r.confirmOverwrite || !QFileInfo::exists(path)) return path;
+        c = askForFile(parent, r, c.filter);
+        if (c.path.isEmpty()) return {};
+        if (!r.save) break;
+        c = savedAs(c, r.filter);
+        if (!r.confirmOverwrite || !QFileInfo::exists(c.path)) break;
         if (messageBox(parent, QMessageBox::Question, r.title.isEmpty() ? QStringLiteral("提示") : r.title,
-                       QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(QDir::toNativeSeparators(path)),
+                       QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(QDir::toNativeSeparators(c.path)),
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
-            return path;
-        r.directory = path; // back to the dialog, at the name just refused
+            break;
+        r.directory = c.path; // back to the dialog, at the name and type just refused
     }
+    if (!r.purpose.isEmpty()) chosenFolders().insert(r.purpose, QFileInfo(c.path).absolutePath());
+    return c;
+}
+
+void forgetChosenFolders()
+{
+    chosenFolders().clear();
 }
 
 void setFileHandler(FileHandler handler)

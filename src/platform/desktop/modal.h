@@ -63,18 +63,36 @@ void setMessageIcon(QMessageBox::Icon icon, const QPixmap& picture);
 struct FileRequest {
     bool save;
     QString title;
+    // Where the dialog opens: a folder, a proposed file (a full path, or a name alone, which goes
+    // in the start folder), or nothing. It opens in the folder last chosen for the same purpose
+    // in this run, else the folder given, else the learner's documents folder (the home folder
+    // when there is none).
     QString directory;
+    // The types offered, ";;" between them ("PDF 文档(*.pdf)"); the first is selected.
     QString filter;
-    // Saving: added (after a dot) to a chosen name that has no suffix.
-    QString defaultSuffix = {};
     // Saving: an existing file is replaced only when the learner says so; otherwise the
     // dialog comes back for another name.
     bool confirmOverwrite = false;
+    // What the file is for ("export", "chart", "update"): the dialogs of one purpose open where
+    // the last one was left.
+    QString purpose = {};
 };
-// A file dialog; returns the chosen path or an empty text when cancelled. The question
-// before replacing a file is a message box of this seam, so tests answer it as any other.
-QString chooseFile(QWidget* parent, const FileRequest& request);
-using FileHandler = std::function<QString(const FileRequest&)>;
+struct FileChoice {
+    QString path; // empty when cancelled
+    // The type of the file: the entry of the request's filter it is to be written as.
+    QString filter;
+};
+// A file dialog; returns the chosen path and type, or an empty path when cancelled. Saving, the
+// type selected in the dialog decides: its suffix is added to a name that does not already end
+// in the suffix of one of the offered types (a name ending in one is of that type, as the
+// learner wrote it). The question before replacing a file is about that final path, a message
+// box of this seam, so tests answer it as any other.
+FileChoice chooseFile(QWidget* parent, const FileRequest& request);
+// A test's answer to the dialog: it is given the request as the dialog would open (its
+// directory the start folder or proposed file) and returns the path and the selected type.
+using FileHandler = std::function<FileChoice(const FileRequest&)>;
 void setFileHandler(FileHandler handler);
+// Forgets the folders chosen for each purpose, as at the start of a run.
+void forgetChosenFolders();
 
 } // namespace desktop

@@ -8,10 +8,10 @@
 
 namespace desktop {
 
-// Opens a file with the desktop's usual program. When the desktop cannot (no opener, or no
-// program for that kind of file), an HTML page is shown in the program's own viewer instead,
-// and a compiled help file (.chm) is replaced by its pages installed beside it
-// (helpPageFor). False when neither the desktop nor the viewer could show it.
+// Opens a file with the desktop's usual program. When the desktop cannot (no opener, no
+// program for that kind of file, or the opener fails), an HTML page is shown in the program's
+// own viewer instead, and a compiled help file (.chm) is replaced by its pages installed beside
+// it (helpPageFor). False when neither the desktop nor the viewer could show it.
 bool openDocument(const QString& path);
 
 // The desktop opener used by openDocument; true when the desktop took the file. Tests replace
@@ -22,7 +22,8 @@ void setOpenHandler(OpenHandler handler);
 
 // Whether the desktop has a program for this file. Without xdg-open the question is left to
 // Qt's own launcher search (true here); with it, xdg-mime must name an application for the
-// file's type (or one of its aliases). A missing xdg-mime counts as yes.
+// file's type by its own name, as xdg-open looks it up (not one of its aliases). A missing
+// xdg-mime counts as yes.
 bool desktopHasProgramFor(const QString& path);
 
 // The page the viewer shows for a file: for a compiled help file, help/index.htm in the same

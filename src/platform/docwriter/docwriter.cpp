@@ -28,10 +28,18 @@ DocWriter::DocWriter() : cursor_(&doc_)
     plain_.setFont(font);
 }
 
-void DocWriter::typeText(const QString& text)
+void DocWriter::typeText(const QString& text, Style style)
 {
     if (text.isEmpty()) return;
-    cursor_.insertText(text, plain_);
+    QTextCharFormat format = plain_;
+    if (style != Style::Text) format.setFontWeight(QFont::Bold);
+    if (style == Style::Title) {
+        format.setFontPointSize(plain_.font().pointSizeF() * 1.5);
+        QTextBlockFormat block = cursor_.blockFormat();
+        block.setAlignment(Qt::AlignHCenter);
+        cursor_.setBlockFormat(block);
+    }
+    cursor_.insertText(text, format);
 }
 
 void DocWriter::typeParagraph()
@@ -55,11 +63,26 @@ void DocWriter::insertBreak()
     typeParagraph();
 }
 
+void DocWriter::spaceBefore(qreal points)
+{
+    QTextBlockFormat block = cursor_.blockFormat();
+    // Block margins are in pixels of the 96 dpi the layout works in.
+    block.setTopMargin(points * 96 / 72);
+    cursor_.setBlockFormat(block);
+}
+
+void DocWriter::setTitle(const QString& title)
+{
+    doc_.setMetaInformation(QTextDocument::DocumentTitle, title);
+}
+
 void DocWriter::paste(const QByteArray& rtf)
 {
     if (rtf.isEmpty()) return;
     QTextDocument source;
-    if (!richtext::readRtf(rtf, &source) || source.isEmpty()) return;
+    // Bytes that are not RTF come back as their plain text, as the views show them.
+    richtext::readRtf(rtf, &source);
+    if (source.isEmpty()) return;
     // A closing empty paragraph of the text is not pasted: the typing that follows decides
     // where the paragraph ends.
     QTextBlock last = source.lastBlock();
@@ -131,9 +154,12 @@ void DocWriter::writePdf(const QString& path)
     saveWhole(path, [this](QBuffer& buffer) {
         QPdfWriter pdf(&buffer);
         pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+        // Printing a document lays it out with margins of 2 cm of its own (and numbers the
+        // pages); margins of the page on top of them would squeeze the text into the middle.
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         pdf.setResolution(300);
         pdf.setCreator(QStringLiteral("Prepdesk"));
+        pdf.setTitle(doc_.metaInformation(QTextDocument::DocumentTitle));
         doc_.print(&pdf);
         return true;
     });

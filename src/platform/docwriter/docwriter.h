@@ -15,13 +15,22 @@ class DocWriter {
 public:
     DocWriter();
 
-    void typeText(const QString& text);
+    // How typed text looks: running text; the document's title (larger and bold, its
+    // paragraph centred); a heading (bold).
+    enum class Style { Text, Title, Heading };
+
+    void typeText(const QString& text, Style style = Style::Text);
     void typeParagraph();
-    // Inserts rich text (RTF, as stored in the bank) with its formatting, tables and pictures.
-    // Empty or unreadable text inserts nothing.
+    // Inserts rich text (RTF, as stored in the bank) with its formatting, tables and pictures;
+    // text stored as plain text is inserted as text, as the program's views show it. Empty
+    // text inserts nothing.
     void paste(const QByteArray& rtf);
     // A page break: what follows starts on a new page.
     void insertBreak();
+    // Leaves room (in points) above the current paragraph, setting it apart from the one before.
+    void spaceBefore(qreal points);
+    // The title of the written files, shown in their properties and by viewers.
+    void setTitle(const QString& title);
 
     QTextDocument& document() { return doc_; }
 
