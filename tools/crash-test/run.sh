@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Crash test of the learner's bank: the driver performs learner actions on a copy of the
 # sample bank and is killed (kill -9) at a random moment, again and again; after every kill the
-# bank must still be consistent (crash-driver --check).
+# bank must be whole, consistent, and hold every action the driver reported finished
+# (crash-driver --check with the driver's output).
 #
 #   tools/crash-test/run.sh <build folder> [kills=30] [seed]
 #
@@ -17,7 +18,7 @@
 set -u
 
 build=${1:?usage: run.sh <build folder> [kills] [seed]}
-kills=${2:-30}
+rounds=${2:-30}
 seed=${3:-$(($(date +%s) % 32768))}
 build=$(cd "$build" && pwd)
 driver=$build/tools/crash-test/crash-driver
@@ -50,27 +51,31 @@ if ! "$driver" --prepare "$work" > "$work/prepare.log" 2>&1; then
 fi
 
 RANDOM=$seed
-echo "crash-test: $kills kills, seed $seed"
+what="kills"
+# 137: ended by the kill.
+expected_rc=137
+echo "crash-test: $rounds $what, seed $seed"
 passed=0
 failed=0
 actions=0
-killed=0
-# Which action each kill interrupted: "answer", "mark", ... ("none": between two actions, in a
+stopped=0
+corrupt=0
+inconsistent=0
+lost=0
+# Which action each stop interrupted: "answer", "mark", ... ("none": between two actions, in a
 # step that writes nothing, or before the first action).
 declare -A hit=()
 started=$SECONDS
-for ((round = 1; round <= kills; round++)); do
+for ((round = 1; round <= rounds; round++)); do
   log=$work/run.log
   "$driver" "$work" "$((seed * 100003 + round))" > "$log" 2>&1 &
   pid=$!
   wait_ms=$((50 + (RANDOM * 32768 + RANDOM) % 751))
   sleep "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
-  if kill -0 "$pid" 2> /dev/null; then
-    kill -9 "$pid" 2> /dev/null
-    ((killed++))
-  fi
+  kill -9 "$pid" 2> /dev/null
   wait "$pid" 2> /dev/null
   rc=$?
+  ((rc == expected_rc)) && ((stopped++))
   done_here=$(grep -c '^[0-9]' "$log")
   last=$(tail -n 1 "$log")
   interrupted=none
@@ -81,12 +86,15 @@ for ((round = 1; round <= kills; round++)); do
   hit[$interrupted]=$((${hit[$interrupted]:-0} + 1))
   actions=$((actions + done_here))
   problem=""
-  # 137: ended by the kill; anything else means the driver stopped by itself.
-  if [[ $rc -ne 137 ]]; then
+  if [[ $rc -ne $expected_rc ]]; then
     problem="the driver stopped by itself (exit $rc)"
   fi
-  if ! "$driver" --check "$work" > "$work/check.log" 2>&1; then
-    problem="${problem:+$problem; }the bank is inconsistent"
+  if ! "$driver" --check "$work" "$log" > "$work/check.log" 2>&1; then
+    verdict=$(sed -n 's/^verdict: //p' "$work/check.log")
+    [[ $verdict == *corrupt* ]] && ((corrupt++))
+    [[ $verdict == *inconsistent* ]] && ((inconsistent++))
+    [[ $verdict == *lost* ]] && ((lost++))
+    problem="${problem:+$problem; }the bank is ${verdict:-unchecked}"
   fi
   if [[ -z $problem ]]; then
     ((passed++))
@@ -100,12 +108,12 @@ for ((round = 1; round <= kills; round++)); do
   cp "$log" "$keep/driver.log"
   cp "$work/check.log" "$keep/check.log"
   echo "crash-test: round $round after $wait_ms ms: $problem"
-  echo "  last finished action: $(grep '^[0-9]' "$log" | tail -n 1)"
+  echo "  last finished action: $(grep '^[0-9]' "$log" | tail -n 1 | cut -c1-200)"
   if [[ $last == '> '* ]]; then
     echo "  interrupted action: ${last#> }"
   fi
-  grep -v -e '^[0-9]' -e '^> ' "$log" | head -n 5 | sed 's/^/  driver: /'
-  grep -v '^check:' "$work/check.log" | head -n 20 | sed 's/^/  /'
+  grep -v -e '^[0-9]' -e '^> ' "$log" | head -n 5 | cut -c1-300 | sed 's/^/  driver: /'
+  grep -v -e '^check:' -e '^durability:' -e '^verdict:' "$work/check.log" | head -n 20 | sed 's/^/  /'
   echo "  kept in $keep"
   # The next rounds start again from a consistent bank.
   cp "$sample" "$bank"
@@ -113,11 +121,16 @@ for ((round = 1; round <= kills; round++)); do
   "$driver" --prepare "$work" > /dev/null 2>&1 || exit 2
 done
 
-echo "crash-test: $killed kills, $actions actions completed, $failed inconsistent, $((SECONDS - started)) s"
+echo "crash-test: $stopped $what, $actions actions completed, $corrupt corrupt, $inconsistent inconsistent," \
+  "$lost with a finished action lost, $((SECONDS - started)) s"
 summary=""
 for kind in $(printf '%s\n' "${!hit[@]}" | sort); do
   summary+=" $kind ${hit[$kind]},"
 done
-echo "crash-test: kills landed in:${summary%,}"
+echo "crash-test: $what landed in:${summary%,}"
+# CPU time of the drivers and checks: the second line of times (this shell's children).
+times > "$work/times"
+cpu=$(tail -n 1 "$work/times")
+echo "crash-test: CPU time of drivers and checks: user ${cpu% *}, system ${cpu#* }"
 echo "crash-test: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]
