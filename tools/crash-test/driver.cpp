@@ -1,8 +1,13 @@
 // Crash-test driver: performs learner actions on a bank copy as fast as it can, through the
-// program's own functions, until it is killed; also resets a bank for the test and checks one.
+// program's own functions, until it is killed or its simulated power goes; also resets a bank
+// for the test and checks one.
 //
 //   crash-driver --prepare <program folder>          answer columns and figures back to zero
-//   crash-driver <folder> <seed> [actions]           learner actions (endless without a count)
+//   crash-driver [--power-cut] [--synchronous=<mode>] <folder> <seed> [actions]
+//                                                    learner actions (endless without a count);
+//                                                    with --power-cut the power goes at a moment
+//                                                    drawn from the seed; --synchronous replaces
+//                                                    the bank's sync setting (OFF, NORMAL, FULL)
 //   crash-driver --check <folder> [driver output]    every invariant, and with the output of the
 //                                                    driver's last run, that every action it
 //                                                    finished is in the bank; exit 1 on a violation
@@ -17,6 +22,7 @@
 #include "platform/db/transaction.h"
 #include "platform/desktop/modal.h"
 #include "platform/system/clock.h"
+#include "powercut.h"
 #include "practice/answer.h"
 #include "practice/questionpanel.h"
 #include "practice/recordanswer.h"
@@ -49,6 +55,9 @@ bool chance(double p)
 
 quint64 actionsDone = 0;
 qint64 actionLimit = -1;
+
+// The power cut falls on one of this many writes, truncations and syncs of the bank's files.
+constexpr int PowerCutCalls = 6000;
 
 // Thrown when the driver has finished the number of actions it was asked for.
 struct EnoughActions {};
@@ -355,7 +364,7 @@ int prepare()
 int usage()
 {
     std::fprintf(stderr, "usage: crash-driver --prepare <folder> | --check <folder> [driver output] |\n"
-                         "       <folder> <seed> [actions]\n");
+                         "       [--power-cut] [--synchronous=<mode>] <folder> <seed> [actions]\n");
     return 2;
 }
 
@@ -382,15 +391,24 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     enum { Run, Prepare, Check } what = Run;
+    bool powerCut = false;
+    QString synchronous;
     while (!args.isEmpty() && args.first().startsWith(u"--")) {
         const QString option = args.takeFirst();
         if (option == u"--prepare")
             what = Prepare;
         else if (option == u"--check")
             what = Check;
+        else if (option == u"--power-cut")
+            powerCut = true;
+        else if (option.startsWith(u"--synchronous="))
+            synchronous = option.mid(14);
         else
             return usage();
     }
+    const QStringList syncModes{QStringLiteral("OFF"), QStringLiteral("NORMAL"), QStringLiteral("FULL"),
+                                QStringLiteral("EXTRA")};
+    if (!synchronous.isEmpty() && !syncModes.contains(synchronous)) return usage();
     if (args.isEmpty() || (what == Run && args.size() < 2)) return usage();
     quint64 seed = 0;
     if (what == Run) {
@@ -416,6 +434,8 @@ int main(int argc, char** argv)
             std::printf("violation: the bank file is damaged: %s\n", qPrintable(damage));
         }
     }
+    // A power cut falls somewhere in the first few hundred actions of the run.
+    if (powerCut) InstallPowerCut(seed, PowerCutCalls, [] { return actionsDone; });
 
     TDM1 dm(args.first());
     DM1 = &dm;
@@ -426,6 +446,10 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
+        // A weaker sync setting than the program's shows that the power cut costs what was not
+        // synced.
+        if (!synchronous.isEmpty() && what == Run)
+            dm.ADOCn1.execute(QStringLiteral("PRAGMA synchronous=") + synchronous);
         switch (what) {
         case Prepare:
             return prepare();

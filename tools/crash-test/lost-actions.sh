@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# The crash check finds a finished action missing from a bank that is otherwise whole and
-# consistent: the driver answers up to its n-th action, an answer, and the bank of the same run
-# stopped one action earlier is checked against the output of the full one.
+# The crash check finds finished actions missing from a bank that is otherwise whole and
+# consistent:
+# - the driver answers up to its n-th action, an answer, and the bank of the same run stopped
+#   one action earlier is checked against the output of the full one;
+# - a power cut on a bank whose commits wait for no sync (synchronous=NORMAL) takes finished
+#   actions with it, which shows that the simulated cut loses what was not synced.
 #
 #   tools/crash-test/lost-actions.sh <build folder>
 set -u
@@ -55,3 +58,19 @@ grep -q '^verdict: lost$' "$work/lost.check" || fail "expected the verdict lost:
 grep -q "^violation: lost: action $n (answer " "$work/lost.check" || fail "action $n is not named as lost"
 echo "lost-actions: the check finds answer $n missing: $(grep -c '^violation: lost' "$work/lost.check") fields"
 
+# A power cut with the log's commits left unsynced.
+mkdir -p "$work/cut/data"
+cp "$sample" "$work/cut/data/QB51846.mdb"
+"$driver" --prepare "$work/cut" > /dev/null 2>&1 || fail "preparing the bank failed"
+"$driver" --power-cut --synchronous=NORMAL "$work/cut" 2 > "$work/cut.log" 2>&1
+rc=$?
+[[ $rc -eq 99 ]] || fail "the driver did not end by a power cut (exit $rc)"
+rm -f "$work/cut/data/QB51846.mdb-shm"
+if "$driver" --check "$work/cut" "$work/cut.log" > "$work/cut.check" 2>&1; then
+  fail "the check passed a bank whose unsynced commits a power cut took"
+fi
+grep -q '^verdict: lost$' "$work/cut.check" || fail "expected the verdict lost: $(tail -n 1 "$work/cut.check")"
+grep -q '^violation: lost: .*(it finished after the last completed sync)$' "$work/cut.check" ||
+  fail "the lost actions are not named as finished after the last sync"
+echo "lost-actions: a power cut without synced commits loses" \
+  "$(grep -c '^violation: lost' "$work/cut.check") fields of finished actions"
