@@ -34,9 +34,12 @@
 #include "platform/db/recordset.h"
 #include "shell/dm.h"
 
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <cstdio>
@@ -79,7 +82,6 @@ private:
     }
 
     void loadQuestions();
-    void checkIntegrity();
     void checkQuestions();
     void checkChapters();
     void checkDays();
@@ -119,12 +121,6 @@ void Checker::loadQuestions()
         if (x.e3 > 0) ++answered_;
         questions_.push_back(std::move(x));
     }
-}
-
-void Checker::checkIntegrity()
-{
-    const QString result = dm_.ADOCn1.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-    expect(result == u"ok", QStringLiteral("integrity_check says: ") + result);
 }
 
 void Checker::checkQuestions()
@@ -335,7 +331,6 @@ void Checker::checkPapers()
 int Checker::run()
 {
     try {
-        checkIntegrity();
         loadQuestions();
         checkQuestions();
         checkChapters();
@@ -364,4 +359,27 @@ bool IsPaperTableName(const QString& table)
 int CheckBank(TDM1& dm)
 {
     return Checker(dm).run();
+}
+
+QString FileDamage(const QString& bankFile)
+{
+    // The engine's own open, as after a restart: a write-ahead log left beside the file is
+    // replayed first.
+    sqlite3* db = nullptr;
+    QStringList found;
+    if (sqlite3_open_v2(QFile::encodeName(bankFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        found << QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                found << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (rc != SQLITE_DONE) found << QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    if (found == QStringList{QStringLiteral("ok")}) return {};
+    return found.join(QStringLiteral("; "));
 }

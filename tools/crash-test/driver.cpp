@@ -1,11 +1,19 @@
 // Crash-test driver: performs learner actions on a bank copy as fast as it can, through the
-// program's own functions, until it is killed; also resets a bank for the test and checks one.
+// program's own functions, until it is killed or its simulated power goes; also resets a bank
+// for the test and checks one.
 //
-//   crash-driver --prepare <program folder>        answer columns and figures back to zero
-//   crash-driver <program folder> <seed> [actions] learner actions (endless without a count)
-//   crash-driver --check <program folder>          every invariant; exit 1 on a violation
+//   crash-driver --prepare <program folder>          answer columns and figures back to zero
+//   crash-driver [--power-cut] [--synchronous=<mode>] <folder> <seed> [actions]
+//                                                    learner actions (endless without a count);
+//                                                    with --power-cut the power goes at a moment
+//                                                    drawn from the seed; --synchronous replaces
+//                                                    the bank's sync setting (OFF, NORMAL, FULL)
+//   crash-driver --check <folder> [driver output]    every invariant, and with the output of the
+//                                                    driver's last run, that every action it
+//                                                    finished is in the bank; exit 1 on a violation
 #include "bankcheck.h"
 #include "catalog/ukmmc.h"
+#include "durability.h"
 #include "exam/exammarking.h"
 #include "exam/papergen.h"
 #include "platform/db/recordset.h"
@@ -14,14 +22,17 @@
 #include "platform/db/transaction.h"
 #include "platform/desktop/modal.h"
 #include "platform/system/clock.h"
+#include "powercut.h"
 #include "practice/answer.h"
 #include "practice/questionpanel.h"
 #include "practice/recordanswer.h"
+#include "shell/bankhome.h"
 #include "shell/common.h"
 #include "shell/dm.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QRegularExpression>
 
 #include <array>
@@ -43,20 +54,32 @@ bool chance(double p)
 }
 
 quint64 actionsDone = 0;
+qint64 actionLimit = -1;
 
-// A line when an action starts ("> what") and one numbered line when it has finished, each
-// flushed at once: the kill script counts the finished ones and names the one it interrupted.
-void begin(const QString& what)
+// The power cut falls on one of this many writes, truncations and syncs of the bank's files.
+constexpr int PowerCutCalls = 6000;
+
+// Thrown when the driver has finished the number of actions it was asked for.
+struct EnoughActions {};
+
+// A line when an action starts ("> what | places it may change") and one numbered line when it
+// has finished ("N what | what those places hold now"), each flushed at once: the kill script
+// counts the finished ones and names the one it interrupted, and the check compares the bank with
+// what the finished ones left (durability.h).
+void begin(const QString& what, const QStringList& places = {})
 {
-    std::printf("> %s\n", what.toUtf8().constData());
+    std::printf("> %s | %s\n", what.toUtf8().constData(), places.join(u' ').toUtf8().constData());
     std::fflush(stdout);
 }
 
-void done(const QString& what)
+void done(const QString& what, const QStringList& places = {})
 {
+    const QString facts = FactsText(DM1->ADOCn1, places);
     ++actionsDone;
-    std::printf("%llu %s\n", static_cast<unsigned long long>(actionsDone), what.toUtf8().constData());
+    std::printf("%llu %s | %s\n", static_cast<unsigned long long>(actionsDone), what.toUtf8().constData(),
+                facts.toUtf8().constData());
     std::fflush(stdout);
+    if (actionLimit >= 0 && qint64(actionsDone) >= actionLimit) throw EnoughActions{};
 }
 
 // An answer for a question as a learner could give it: the correct one, or another value the
@@ -142,20 +165,22 @@ void practise(QuestionPanel& panel, const QStringList& chapters)
                         int(list.integer(QStringLiteral("A2_1"))), chance(0.6));
         }
         const QString key = list.text(QStringLiteral("A1"));
-        begin(QStringLiteral("answer ") + key);
+        begin(QStringLiteral("answer ") + key, {QuestionPlace(key)});
         RecordAnswer(list, panel, rec, page, how, groupFirst, groupFirst + 19, AnswerFeedback{});
         done(QStringLiteral("answer %1 -> '%2' mode %3")
                  .arg(key, list.text(QStringLiteral("E2_1")))
-                 .arg(int(how)));
+                 .arg(int(how)),
+             {QuestionPlace(key)});
     }
 }
 
 void addStudyTime()
 {
     const QString elapsed = ClockText(pick(1, 1800));
-    begin(QStringLiteral("study-time ") + elapsed);
+    const QStringList places{DayPlace(platform::today())};
+    begin(QStringLiteral("study-time ") + elapsed, places);
     DM1->AddStudyTime(elapsed);
-    done(QStringLiteral("study-time %1").arg(elapsed));
+    done(QStringLiteral("study-time %1").arg(elapsed), places);
 }
 
 // The paper table of the exam window: a new paper starts with no answers.
@@ -170,13 +195,14 @@ bool openPaper(const QString& table, bool taking)
 // Marking: score row and study time in one transaction, as the exam window marks.
 void markPaper(const QString& table, int kind, const QString& usedTime)
 {
-    begin(QStringLiteral("mark ") + table);
+    const QStringList places{PaperPlace(table), DayPlace(platform::today())};
+    begin(QStringLiteral("mark ") + table, places);
     db::Transaction marking(DM1->ADOCn1);
     const double score = ScorePaper(table, kind);
     WriteScoreRow(table, score, usedTime);
     DM1->AddStudyTime(usedTime);
     marking.commit();
-    done(QStringLiteral("mark %1 score %2 time %3").arg(table, ScoreText(score), usedTime));
+    done(QStringLiteral("mark %1 score %2 time %3").arg(table, ScoreText(score), usedTime), places);
 }
 
 // Review of a marked paper: questions answered in it may be discarded, and a discard undone.
@@ -195,9 +221,10 @@ void reviewPaper(const QString& table)
         const QString key = paper.text(QStringLiteral("A1"));
         const QString what = (discard ? QStringLiteral("discard ") : QStringLiteral("undo-discard ")) + key +
                              QStringLiteral(" in ") + table;
-        begin(what);
+        const QStringList places{PaperRowPlace(table, key), QuestionPlace(key)};
+        begin(what, places);
         DiscardQuestion(paper, discard);
-        done(what);
+        done(what, places);
     }
 }
 
@@ -210,21 +237,23 @@ void takePaper(QuestionPanel& panel)
     const QDate day = platform::today();
     const PaperSlot slot = NextPaperSlot();
     const QString name = PaperName(day, kind, slot.number);
-    begin(QStringLiteral("make-paper ") + slot.table);
+    const QStringList paperPlaces{PaperPlace(slot.table)};
+    begin(QStringLiteral("make-paper ") + slot.table, paperPlaces);
     if (const DrawResult made = MakePaper(slot, name, day, kind); made != DrawResult::Ok) {
         done(QStringLiteral("%1 %2").arg(made == DrawResult::NoCandidates ? QStringLiteral("no-candidates")
                                                                           : QStringLiteral("nothing-drawn"),
-                                         slot.table));
+                                         slot.table),
+             paperPlaces);
         return;
     }
-    done(QStringLiteral("make-paper %1 %2").arg(slot.table, name));
-    begin(QStringLiteral("open-paper ") + slot.table);
+    done(QStringLiteral("make-paper %1 %2").arg(slot.table, name), paperPlaces);
+    begin(QStringLiteral("open-paper ") + slot.table, paperPlaces);
     if (!openPaper(slot.table, true)) {
         DropPaperTable(slot.table);
-        done(QStringLiteral("drop-empty-paper %1").arg(slot.table));
+        done(QStringLiteral("drop-empty-paper %1").arg(slot.table), paperPlaces);
         return;
     }
-    done(QStringLiteral("open-paper %1").arg(slot.table));
+    done(QStringLiteral("open-paper %1").arg(slot.table), paperPlaces);
     db::Recordset& paper = DM1->Cn1Query_exam;
     const int n = paper.recordCount();
     const int answers = pick(0, std::min(n * 2, 40));
@@ -239,9 +268,10 @@ void takePaper(QuestionPanel& panel)
             answer = panel.ReadAnswerControls(page, paper);
         }
         const QString key = paper.text(QStringLiteral("A1"));
-        begin(QStringLiteral("exam-answer %1 %2").arg(slot.table, key));
+        const QStringList places{PaperRowPlace(slot.table, key), QuestionPlace(key)};
+        begin(QStringLiteral("exam-answer %1 %2").arg(slot.table, key), places);
         RecordExamAnswer(paper, answer);
-        done(QStringLiteral("exam-answer %1 %2 -> '%3'").arg(slot.table, key, answer));
+        done(QStringLiteral("exam-answer %1 %2 -> '%3'").arg(slot.table, key, answer), places);
     }
     const QString used = ClockText(pick(60, 7200));
     const double what = std::uniform_real_distribution<double>(0.0, 1.0)(rng);
@@ -250,10 +280,11 @@ void takePaper(QuestionPanel& panel)
         reviewPaper(slot.table);
     } else if (what < 0.85) {
         // Handed in without marking: the paper goes, the time stays.
-        begin(QStringLiteral("hand-in-unmarked ") + slot.table);
+        const QStringList places{PaperPlace(slot.table), DayPlace(platform::today())};
+        begin(QStringLiteral("hand-in-unmarked ") + slot.table, places);
         DropPaperTable(slot.table);
         DM1->AddStudyTime(used);
-        done(QStringLiteral("hand-in-unmarked %1").arg(slot.table));
+        done(QStringLiteral("hand-in-unmarked %1").arg(slot.table), places);
     } else {
         done(QStringLiteral("leave-paper %1").arg(slot.table));
     }
@@ -272,12 +303,13 @@ void deletePaper()
     if (cj.isEmpty()) return;
     cj.setRecNo(pick(1, cj.recordCount()));
     const QString table = cj.text(QStringLiteral("A1"));
-    begin(QStringLiteral("delete-paper ") + table);
+    const QStringList places{PaperPlace(table)};
+    begin(QStringLiteral("delete-paper ") + table, places);
     db::Transaction deleting(DM1->ADOCn1);
     DropPaperTable(table);
     DM1->ADOQuery3.execSql(QStringLiteral("delete * from tab_cj where A1=") + db::quoted(table));
     deleting.commit();
-    done(QStringLiteral("delete-paper %1").arg(table));
+    done(QStringLiteral("delete-paper %1").arg(table), places);
 }
 
 int runActions(quint64 seed, qint64 limit)
@@ -289,18 +321,23 @@ int runActions(quint64 seed, qint64 limit)
         [drawRng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(*drawRng); });
     QuestionPanel panel;
     const QStringList chapters = practiceChapters();
-    while (limit < 0 || qint64(actionsDone) < limit) {
-        // Papers are deleted about as often as they are kept, so that the bank keeps a size a
-        // learner's bank has.
-        const int roll = pick(0, 99);
-        if (roll < 55)
-            practise(panel, chapters);
-        else if (roll < 63)
-            addStudyTime();
-        else if (roll < 83)
-            takePaper(panel);
-        else
-            deletePaper();
+    actionLimit = limit;
+    try {
+        while (limit != 0) {
+            // Papers are deleted about as often as they are kept, so that the bank keeps a size a
+            // learner's bank has.
+            const int roll = pick(0, 99);
+            if (roll < 55)
+                practise(panel, chapters);
+            else if (roll < 63)
+                addStudyTime();
+            else if (roll < 83)
+                takePaper(panel);
+            else
+                deletePaper();
+        }
+    } catch (const EnoughActions&) {
+        // The count asked for is reached: the run ends here, with the bank closed as usual.
     }
     return 0;
 }
@@ -326,9 +363,24 @@ int prepare()
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: crash-driver --prepare <folder> | --check <folder> | <folder> <seed> [actions]\n");
+    std::fprintf(stderr, "usage: crash-driver --prepare <folder> | --check <folder> [driver output] |\n"
+                         "       [--power-cut] [--synchronous=<mode>] <folder> <seed> [actions]\n");
     return 2;
+}
+
+// The runs the check finds at fault, for the kill script: "ok", or any of "corrupt" (the file
+// is damaged or does not open), "inconsistent" (figures disagree with the answers) and "lost"
+// (an action the driver finished is not in the bank).
+int check(TDM1& dm, const QString& driverOutput, bool corrupt)
+{
+    const bool inconsistent = CheckBank(dm) != 0;
+    const bool lost = !driverOutput.isEmpty() && CheckFinishedActions(dm.ADOCn1, driverOutput) != 0;
+    QStringList verdict;
+    if (corrupt) verdict << QStringLiteral("corrupt");
+    if (inconsistent) verdict << QStringLiteral("inconsistent");
+    if (lost) verdict << QStringLiteral("lost");
+    std::printf("verdict: %s\n", verdict.isEmpty() ? "ok" : qPrintable(verdict.join(u' ')));
+    return verdict.isEmpty() ? 0 : 1;
 }
 
 } // namespace
@@ -338,38 +390,73 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.size() < 2) return usage();
     enum { Run, Prepare, Check } what = Run;
-    if (args.first() == u"--prepare") what = Prepare;
-    if (args.first() == u"--check") what = Check;
-    if (what != Run) args.removeFirst();
+    bool powerCut = false;
+    QString synchronous;
+    while (!args.isEmpty() && args.first().startsWith(u"--")) {
+        const QString option = args.takeFirst();
+        if (option == u"--prepare")
+            what = Prepare;
+        else if (option == u"--check")
+            what = Check;
+        else if (option == u"--power-cut")
+            powerCut = true;
+        else if (option.startsWith(u"--synchronous="))
+            synchronous = option.mid(14);
+        else
+            return usage();
+    }
+    const QStringList syncModes{QStringLiteral("OFF"), QStringLiteral("NORMAL"), QStringLiteral("FULL"),
+                                QStringLiteral("EXTRA")};
+    if (!synchronous.isEmpty() && !syncModes.contains(synchronous)) return usage();
+    if (args.isEmpty() || (what == Run && args.size() < 2)) return usage();
+    quint64 seed = 0;
+    if (what == Run) {
+        bool ok = false;
+        seed = args.at(1).toULongLong(&ok);
+        if (!ok) return usage();
+    }
 
     ResetGlobals();
     // Nothing waits for a person: every dialog and message is answered at once.
     desktop::setModalHandler([](QDialog&) { return int(QDialog::Accepted); });
     desktop::setMessageHandler([](const desktop::MessageRequest&) { return QMessageBox::Ok; });
 
+    // The file itself first, before the program opens it: damage the engine finds, whether or
+    // not the program could still open the bank.
+    bool corrupt = false;
+    if (what == Check) {
+        QString folder = QDir::fromNativeSeparators(args.first());
+        if (!folder.endsWith(u'/')) folder += u'/';
+        const QString damage = FileDamage(LocateBank(folder).bank);
+        if (!damage.isEmpty()) {
+            corrupt = true;
+            std::printf("violation: the bank file is damaged: %s\n", qPrintable(damage));
+        }
+    }
+    // A power cut falls somewhere in the first few hundred actions of the run.
+    if (powerCut) InstallPowerCut(seed, PowerCutCalls, [] { return actionsDone; });
+
     TDM1 dm(args.first());
     DM1 = &dm;
     if (!dm.ConnectOk) {
         std::printf("violation: the bank in %s does not open (ConnectOk is false)\n",
                     qPrintable(args.first()));
+        if (what == Check) std::printf("verdict: corrupt\n");
         return 1;
     }
     try {
+        // A weaker sync setting than the program's shows that the power cut costs what was not
+        // synced.
+        if (!synchronous.isEmpty() && what == Run)
+            dm.ADOCn1.execute(QStringLiteral("PRAGMA synchronous=") + synchronous);
         switch (what) {
         case Prepare:
             return prepare();
         case Check:
-            return CheckBank(dm) == 0 ? 0 : 1;
-        case Run: {
-            if (args.size() < 2) return usage();
-            bool ok = false;
-            const quint64 seed = args.at(1).toULongLong(&ok);
-            if (!ok) return usage();
-            const qint64 limit = args.size() > 2 ? args.at(2).toLongLong() : -1;
-            return runActions(seed, limit);
-        }
+            return check(dm, args.value(1), corrupt);
+        case Run:
+            return runActions(seed, args.size() > 2 ? args.at(2).toLongLong() : -1);
         }
     } catch (const std::exception& e) {
         std::printf("error after %llu actions: %s\n", static_cast<unsigned long long>(actionsDone), e.what());

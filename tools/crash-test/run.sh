@@ -1,24 +1,44 @@
 #!/usr/bin/env bash
 # Crash test of the learner's bank: the driver performs learner actions on a copy of the
-# sample bank and is killed (kill -9) at a random moment, again and again; after every kill the
-# bank must still be consistent (crash-driver --check).
+# sample bank and is stopped at a random moment, again and again; after every stop the bank
+# must be whole, consistent, and hold every action the driver reported finished
+# (crash-driver --check with the driver's output).
 #
-#   tools/crash-test/run.sh <build folder> [kills=30] [seed]
+#   tools/crash-test/run.sh <build folder> [rounds=30] [seed] [--power-cut]
 #
-# CTest runs a short round of 30 kills. A long round on demand, for example 1,000 kills
-# (about 10 minutes on two cores):
+# Without --power-cut the driver is killed (kill -9): whatever reached the kernel stays.
+# With --power-cut the driver simulates a power cut at a moment drawn from the seed: writes not
+# yet synced to disk are lost or torn, the shared memory beside the bank is gone, and the bank
+# must still hold every action that finished.
+#
+# CTest runs short rounds of 30 kills and 20 power cuts. Long rounds on demand, for example
+# 1,000 of each (about 10 minutes each on two cores):
 #
 #   cmake --build <build folder> --target crash-driver fixture_banks
 #   tools/crash-test/run.sh <build folder> 1000 7
+#   tools/crash-test/run.sh <build folder> 1000 7 --power-cut
 #
-# The seed fixes the waits before the kills and the driver's random choices.
-# A bank that fails the check is kept, with the driver's output of that run, under
-# <build folder>/tools/crash-test/failed/.
+# The seed fixes the waits before the kills, the moments of the power cuts and the driver's
+# random choices. A bank that fails the check is kept, with the driver's output of that run,
+# under <build folder>/tools/crash-test/failed/.
 set -u
 
-build=${1:?usage: run.sh <build folder> [kills] [seed]}
-kills=${2:-30}
-seed=${3:-$(($(date +%s) % 32768))}
+usage="usage: run.sh <build folder> [rounds] [seed] [--power-cut]"
+power_cut=0
+args=()
+for arg in "$@"; do
+  case $arg in
+    --power-cut) power_cut=1 ;;
+    -*)
+      echo "$usage" >&2
+      exit 2
+      ;;
+    *) args+=("$arg") ;;
+  esac
+done
+build=${args[0]:?$usage}
+rounds=${args[1]:-30}
+seed=${args[2]:-$(($(date +%s) % 32768))}
 build=$(cd "$build" && pwd)
 driver=$build/tools/crash-test/crash-driver
 sample=$build/tests/fixtures/sample.mdb
@@ -50,43 +70,71 @@ if ! "$driver" --prepare "$work" > "$work/prepare.log" 2>&1; then
 fi
 
 RANDOM=$seed
-echo "crash-test: $kills kills, seed $seed"
+if ((power_cut)); then
+  what="power cuts"
+  # The driver ends itself with this status when its power goes (powercut.h).
+  expected_rc=99
+else
+  what="kills"
+  # 137: ended by the kill.
+  expected_rc=137
+fi
+echo "crash-test: $rounds $what, seed $seed"
 passed=0
 failed=0
 actions=0
-killed=0
-# Which action each kill interrupted: "answer", "mark", ... ("none": between two actions, in a
+stopped=0
+corrupt=0
+inconsistent=0
+lost=0
+# Which action each stop interrupted: "answer", "mark", ... ("none": between two actions, in a
 # step that writes nothing, or before the first action).
 declare -A hit=()
+# Power cuts: which call to the file system the power went on ("write-wal", "sync-bank", ...).
+declare -A call=()
 started=$SECONDS
-for ((round = 1; round <= kills; round++)); do
+for ((round = 1; round <= rounds; round++)); do
   log=$work/run.log
-  "$driver" "$work" "$((seed * 100003 + round))" > "$log" 2>&1 &
-  pid=$!
-  wait_ms=$((50 + (RANDOM * 32768 + RANDOM) % 751))
-  sleep "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
-  if kill -0 "$pid" 2> /dev/null; then
+  wait_ms=0
+  if ((power_cut)); then
+    # The cut ends the driver by itself, within a few hundred actions.
+    timeout -s KILL 300 "$driver" --power-cut "$work" "$((seed * 100003 + round))" > "$log" 2>&1
+    rc=$?
+    # The shared memory beside the bank does not outlive the machine.
+    rm -f "$bank-shm"
+  else
+    "$driver" "$work" "$((seed * 100003 + round))" > "$log" 2>&1 &
+    pid=$!
+    wait_ms=$((50 + (RANDOM * 32768 + RANDOM) % 751))
+    sleep "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
     kill -9 "$pid" 2> /dev/null
-    ((killed++))
+    wait "$pid" 2> /dev/null
+    rc=$?
   fi
-  wait "$pid" 2> /dev/null
-  rc=$?
+  ((rc == expected_rc)) && ((stopped++))
   done_here=$(grep -c '^[0-9]' "$log")
-  last=$(tail -n 1 "$log")
+  last=$(grep -v '^! ' "$log" | tail -n 1)
   interrupted=none
   if [[ $last == '> '* ]]; then
     interrupted=${last#> }
     interrupted=${interrupted%% *}
   fi
   hit[$interrupted]=$((${hit[$interrupted]:-0} + 1))
+  if ((power_cut)); then
+    on=$(sed -n 's/^! power-cut at I\/O call [0-9]*, \([a-z-]*\);.*/\1/p' "$log")
+    call[${on:-unknown}]=$((${call[${on:-unknown}]:-0} + 1))
+  fi
   actions=$((actions + done_here))
   problem=""
-  # 137: ended by the kill; anything else means the driver stopped by itself.
-  if [[ $rc -ne 137 ]]; then
+  if [[ $rc -ne $expected_rc ]]; then
     problem="the driver stopped by itself (exit $rc)"
   fi
-  if ! "$driver" --check "$work" > "$work/check.log" 2>&1; then
-    problem="${problem:+$problem; }the bank is inconsistent"
+  if ! "$driver" --check "$work" "$log" > "$work/check.log" 2>&1; then
+    verdict=$(sed -n 's/^verdict: //p' "$work/check.log")
+    [[ $verdict == *corrupt* ]] && ((corrupt++))
+    [[ $verdict == *inconsistent* ]] && ((inconsistent++))
+    [[ $verdict == *lost* ]] && ((lost++))
+    problem="${problem:+$problem; }the bank is ${verdict:-unchecked}"
   fi
   if [[ -z $problem ]]; then
     ((passed++))
@@ -99,13 +147,17 @@ for ((round = 1; round <= kills; round++)); do
   cp "$bank"* "$keep/"
   cp "$log" "$keep/driver.log"
   cp "$work/check.log" "$keep/check.log"
-  echo "crash-test: round $round after $wait_ms ms: $problem"
-  echo "  last finished action: $(grep '^[0-9]' "$log" | tail -n 1)"
+  if ((power_cut)); then
+    echo "crash-test: round $round: $problem"
+  else
+    echo "crash-test: round $round after $wait_ms ms: $problem"
+  fi
+  echo "  last finished action: $(grep '^[0-9]' "$log" | tail -n 1 | cut -c1-200)"
   if [[ $last == '> '* ]]; then
     echo "  interrupted action: ${last#> }"
   fi
-  grep -v -e '^[0-9]' -e '^> ' "$log" | head -n 5 | sed 's/^/  driver: /'
-  grep -v '^check:' "$work/check.log" | head -n 20 | sed 's/^/  /'
+  grep -v -e '^[0-9]' -e '^> ' "$log" | head -n 5 | cut -c1-300 | sed 's/^/  driver: /'
+  grep -v -e '^check:' -e '^durability:' -e '^verdict:' "$work/check.log" | head -n 20 | sed 's/^/  /'
   echo "  kept in $keep"
   # The next rounds start again from a consistent bank.
   cp "$sample" "$bank"
@@ -113,11 +165,23 @@ for ((round = 1; round <= kills; round++)); do
   "$driver" --prepare "$work" > /dev/null 2>&1 || exit 2
 done
 
-echo "crash-test: $killed kills, $actions actions completed, $failed inconsistent, $((SECONDS - started)) s"
+echo "crash-test: $stopped $what, $actions actions completed, $corrupt corrupt, $inconsistent inconsistent," \
+  "$lost with a finished action lost, $((SECONDS - started)) s"
 summary=""
 for kind in $(printf '%s\n' "${!hit[@]}" | sort); do
   summary+=" $kind ${hit[$kind]},"
 done
-echo "crash-test: kills landed in:${summary%,}"
+echo "crash-test: $what landed in:${summary%,}"
+if ((power_cut)); then
+  summary=""
+  for kind in $(printf '%s\n' "${!call[@]}" | sort); do
+    summary+=" $kind ${call[$kind]},"
+  done
+  echo "crash-test: the power went on:${summary%,}"
+fi
+# CPU time of the drivers and checks: the second line of times (this shell's children).
+times > "$work/times"
+cpu=$(tail -n 1 "$work/times")
+echo "crash-test: CPU time of drivers and checks: user ${cpu% *}, system ${cpu#* }"
 echo "crash-test: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]
