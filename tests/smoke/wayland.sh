@@ -119,13 +119,7 @@ id=$(windows | awk -F'\t' -v t="$start" '$1 == t { print $6 }')
 sleep 2 # the menu settles
 
 # The chapter catalog (1000x700 in the 1024 arrangement) from 科目一, over the start page.
-# The pointer is moved in from elsewhere first: the X11 run may have left it on this very spot,
-# and a move to where it already is tells Weston nothing. A busy machine may still be loading the
-# menu's movie when the page shows: as a person would, click again after a while.
-for _ in 1 2 3 4 5; do
-  xdotool mousemove 600 400 sleep 0.2 mousemove 185 205 sleep 0.2 click 1
-  for _ in $(seq 30); do shown "$catalog" && break 2; sleep 0.1; done
-done
+xdotool mousemove 185 205 click 1
 wait_for "$catalog"
 read -r cx cy cx2 cy2 <<<"$(rect "$catalog")"
 above "$catalog" "$start" || fail "the catalog is not over the start page: $(order)"
