@@ -28,19 +28,24 @@ cleanup() {
 trap cleanup EXIT
 cmake --install "$build" --prefix "$prog" >/dev/null
 
-# Xvfb picks a free display itself and writes its number to the pipe once it accepts
-# clients; the read ends early (empty) if Xvfb exits first.
-mkfifo "$prog/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$prog/displayfd" >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-number=""
-read -r -t 20 number <"$prog/displayfd" || true
-if [ -z "$number" ]; then
-  echo "FAIL: Xvfb did not start"
-  cat "$out/xvfb.log"
-  exit 1
-fi
-export DISPLAY=":$number" XDG_RUNTIME_DIR="$prog/run"
+# start_xvfb WxH: a display of that size as $DISPLAY. Xvfb picks a free display itself and writes
+# its number to the pipe once it accepts clients; the read ends early (empty) if Xvfb exits first.
+start_xvfb() {
+  rm -f "$prog/displayfd"
+  mkfifo "$prog/displayfd"
+  Xvfb -displayfd 3 -screen 0 "$1x24" -dpi 96 -nolisten tcp 3>"$prog/displayfd" >"$out/xvfb.log" 2>&1 &
+  xvfb=$!
+  local number=""
+  read -r -t 20 number <"$prog/displayfd" || true
+  if [ -z "$number" ]; then
+    echo "FAIL: Xvfb did not start"
+    cat "$out/xvfb.log"
+    exit 1
+  fi
+  export DISPLAY=":$number"
+}
+start_xvfb 1024x768
+export XDG_RUNTIME_DIR="$prog/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 "$prog/Prepdesk" >"$out/smoke.log" 2>&1 &
@@ -78,6 +83,11 @@ app=""
 [ "$rc" -eq 0 ] || { echo "FAIL: exit code $rc"; cat "$out/smoke.log"; exit 1; }
 echo "X11: passed"
 
-# The same program folder (its bank now has a day's start behind it), natively on Wayland.
+# The same program folder (its bank now has a day's start behind it), natively on Wayland. Weston
+# draws into a window of 1024x768 on a display a little larger, so that the pointer can leave its
+# window and come back (see wayland.sh).
+kill "$xvfb" 2>/dev/null || true
+wait "$xvfb" 2>/dev/null || true
+start_xvfb 1100x820
 source "$(dirname "$0")/wayland.sh"
 echo "2 passed, 0 failed"

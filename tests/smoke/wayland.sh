@@ -118,6 +118,11 @@ id=$(windows | awk -F'\t' -v t="$start" '$1 == t { print $6 }')
 [ "$id" = org.prepdesk.Prepdesk ] || fail "the start page's app id is '$id', not the desktop entry's name"
 sleep 2 # the menu settles
 
+# Weston's X11 backend learns where the pointer is only when the pointer enters its window; the
+# pointer starts inside it, so it is taken out and brought back first (else every press lands at
+# 0,0 for the compositor).
+xdotool mousemove 1080 800 sleep 0.3 mousemove 512 384 sleep 0.3
+
 # The chapter catalog (1000x700 in the 1024 arrangement) from 科目一, over the start page.
 xdotool mousemove 185 205 click 1
 wait_for "$catalog"
