@@ -200,10 +200,14 @@ void TFrmStart::mnks(int kind)
                          [] { FrmProgress->SetNotice(QStringLiteral("正在整理数据...")); });
     } catch (const PaperCreationFailed& failure) {
         FrmProgress->HideNotice();
+        // The program ends after this message: it says why when the learner can do something
+        // about it (a full disk, another program holding the bank).
+        const QString cause = FailureCause(QString::fromUtf8(failure.what()));
         ShowDlg(QStringLiteral("错误"),
-                failure.stage() == PaperCreationFailed::Stage::Creating
-                    ? QStringLiteral("建立数据表时发生错误！")
-                    : QStringLiteral("提取数据时发生错误！"),
+                (failure.stage() == PaperCreationFailed::Stage::Creating
+                     ? QStringLiteral("建立数据表时发生错误！")
+                     : QStringLiteral("提取数据时发生错误！")) +
+                    (cause.isEmpty() ? QString() : u'\n' + cause),
                 1, 2, QStringLiteral("NO"));
         EndProgram();
         return;

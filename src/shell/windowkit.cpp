@@ -162,6 +162,16 @@ void PaintBandedWindow(QWidget* window, int headerHeight, const QString& title)
     p.drawRect(r.adjusted(0, 0, -1, -1));
 }
 
+QString FailureCause(const QString& detail)
+{
+    if (detail.contains(QLatin1String("disk is full"), Qt::CaseInsensitive))
+        return QStringLiteral("磁盘已满。");
+    for (const char* words : {"locked", "busy"})
+        if (detail.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return QStringLiteral("题库正被其他程序使用。");
+    return {};
+}
+
 QString FailureText(const QString& detail)
 {
     static const std::pair<const char*, const char*> known[] = {
@@ -204,8 +214,9 @@ void ShowPassingSign(QWidget* window, const QString& text)
         sign->setAlignment(Qt::AlignCenter);
         sign->setAttribute(Qt::WA_TransparentForMouseEvents);
         // Light text on the program's dark teal, rounded: read at a glance, over any background.
-        sign->setStyleSheet(QStringLiteral("QLabel#PassingSign { background: rgba(15, 94, 110, 235); color: white; "
-                                           "border-radius: 8px; padding: 6px 20px; font-weight: bold; }"));
+        sign->setStyleSheet(
+            QStringLiteral("QLabel#PassingSign { background: rgba(15, 94, 110, 235); color: white; "
+                           "border-radius: 8px; padding: 6px 20px; font-weight: bold; }"));
         auto* timer = new QTimer(sign);
         timer->setObjectName(QStringLiteral("PassingSignTimer"));
         timer->setSingleShot(true);

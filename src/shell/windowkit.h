@@ -69,6 +69,11 @@ void PaintBandedWindow(QWidget* window, int headerHeight, const QString& title);
 // news the learner needs no button for.
 void ShowPassingSign(QWidget* window, const QString& text);
 
+// Why an action could not be done, when the learner can do something about it ("磁盘已满。",
+// "题库正被其他程序使用。"), from the engine's message; empty otherwise. Said after a message
+// whose own words do not tell.
+QString FailureCause(const QString& detail);
+
 // What a failure of the question bank means for the learner, in the program's words, from
 // the engine's message (which is never shown as it is).
 QString FailureText(const QString& detail);

@@ -114,6 +114,13 @@ private slots:
                                        << "提取数据时发生错误！";
         QTest::newRow("nothing drawn") << "update tab_tx1 set B2=0"
                                        << "无法打开试卷！";
+        // The end of the program says why when the learner can do something about it.
+        QTest::newRow("disk full") << "create trigger full before insert on tab_cj begin select raise(abort, "
+                                      "'database or disk is full'); end"
+                                   << "建立数据表时发生错误！\n磁盘已满。";
+        QTest::newRow("bank held by another program") << "create trigger held before insert on tab_cj begin "
+                                                         "select raise(abort, 'database is locked'); end"
+                                                      << "建立数据表时发生错误！\n题库正被其他程序使用。";
     }
     void generationFailures()
     {
