@@ -129,7 +129,7 @@ QString MakeBackup(BackupKind kind)
     return path;
 }
 
-bool DailyBackup()
+bool DailyBackup(QString* failure)
 {
     try {
         // Copies cut short by an earlier end of the program.
@@ -142,8 +142,10 @@ bool DailyBackup()
         MakeBackup();
         PruneBackups();
         return true;
-    } catch (const std::exception&) {
-        return false; // no backup today; the learner works on
+    } catch (const std::exception& e) {
+        // No backup today (nothing half-made is left); the learner works on and is told.
+        if (failure) *failure = QString::fromUtf8(e.what());
+        return false;
     }
 }
 

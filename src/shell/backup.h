@@ -39,8 +39,9 @@ QList<BankBackup> ListBackups();
 // copy's path. Throws on failure (no partial copy is left).
 QString MakeBackup(BackupKind kind = BackupKind::Daily);
 // On the first start of a day: a backup, then the old ones pruned. A failure never stands in
-// the learner's way; returns whether a backup was made.
-bool DailyBackup();
+// the learner's way; returns whether a backup was made, and puts the engine's message of a
+// failure into failure (untouched when none was needed or it was made).
+bool DailyBackup(QString* failure = nullptr);
 // Daily backups: keeps the newest of each of the 7 latest days, and of each of the 4 latest
 // weeks before those. Backups before updates: keeps the newest 10. Removes the rest.
 void PruneBackups();

@@ -173,7 +173,14 @@ bool CheckBank()
             return false;
         // A bank from an earlier version gets the indexes it lacks; without them it only runs slower.
         schema::addMissingIndexes(DM1->ADOCn1);
-        DailyBackup();
+        QString failure;
+        if (!DailyBackup(&failure) && !failure.isEmpty()) {
+            const QString cause = FailureCause(failure);
+            desktop::messageBox(nullptr, QMessageBox::Warning, QStringLiteral("提示"),
+                                QStringLiteral("今天的题库备份没有做成") +
+                                    (cause.isEmpty() ? QStringLiteral("。") : QStringLiteral("：") + cause) +
+                                    QStringLiteral("学习记录照常保存，下次启动时再备份。"));
+        }
         return true;
     } catch (const std::exception& e) {
         desktop::messageBox(nullptr, QMessageBox::Critical, QStringLiteral("错误"),

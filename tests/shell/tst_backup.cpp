@@ -218,6 +218,25 @@ private slots:
         QVERIFY(BackupProblem(ListBackups().first().path).isEmpty());
     }
 
+    // A day's backup that cannot be made is said once, in the program's words; the program starts
+    // and nothing half-made is left.
+    void failedBackupIsSaid()
+    {
+        TempBank bank;
+        FakeClock clock(QDateTime(QDate(2026, 12, 11), QTime(8, 0)));
+        QFile blocker(bank.folder() + QStringLiteral("data/backup")); // a file where the folder goes
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ScriptedDialogs dialogs;
+        QVERIFY(StartProgram(nullptr, bank.folder()));
+        QCOMPARE(dialogs.messages().size(), size_t(1));
+        QCOMPARE(dialogs.messages()[0].text,
+                 QStringLiteral("今天的题库备份没有做成。学习记录照常保存，下次启动时再备份。"));
+        const QStringList left = QDir(bank.folder() + QStringLiteral("data"))
+                                     .entryList({QStringLiteral("QB51846-*")}, QDir::Files);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    }
+
     // A backup is checked before it replaces anything: refused with its reason, the bank and the
     // backups as they were.
     void unusableBackupsAreRefused_data()
