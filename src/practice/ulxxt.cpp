@@ -601,35 +601,8 @@ void TFrmLxxt::SettingsClick()
 void TFrmLxxt::EditClick()
 {
     questionTimer_->stop();
-    // The gauge goes on afterwards (saved or cancelled) unless the question's time is already
-    // up: that stays so until another question is shown.
-    struct Resume {
-        TFrmLxxt* w;
-        ~Resume()
-        {
-            if (w->timeUp_)
-                w->questionTimer_->stop();
-            else
-                w->questionTimer_->start();
-        }
-    } resume{this};
-    db::Recordset& q = list();
-    if (!q.isOpen() || q.isEmpty() || current_ <= 0) return;
-    q.setRecNo(current_);
-    const int typeBefore = int(q.integer(QStringLiteral("a13")));
-    const QString key = q.text(QStringLiteral("A1"));
-    const int gauge = ui->Gauge->value();
-    const bool timeWasUp = timeUp_;
-    bool saved = false;
-    {
-        TfrmTedit w;
-        frmTedit = &w;
-        saved = ExecFrom(nullptr, w) == QDialog::Accepted;
-        frmTedit = nullptr;
-    }
-    if (!saved) return;
-    // The corrected question stays on screen with its edited notice, and its time goes on where it
-    // was: the same question is shown again, not a new one.
+    // Saved or cancelled, the question's time goes on where it was: the question shown afterwards
+    // is the same one, not a new one, and a time that is up stays so until another is shown.
     struct KeepTime {
         TFrmLxxt* w;
         int gauge;
@@ -638,19 +611,36 @@ void TFrmLxxt::EditClick()
         {
             w->ui->Gauge->setValue(gauge);
             w->timeUp_ = up;
+            if (up)
+                w->questionTimer_->stop();
+            else
+                w->questionTimer_->start();
         }
-    } keepTime{this, gauge, timeWasUp};
+    } keepTime{this, ui->Gauge->value(), timeUp_};
+    db::Recordset& q = list();
+    if (!q.isOpen() || q.isEmpty() || current_ <= 0) return;
+    q.setRecNo(current_);
+    const int typeBefore = int(q.integer(QStringLiteral("a13")));
+    const QString key = q.text(QStringLiteral("A1"));
+    bool saved = false;
+    {
+        TfrmTedit w;
+        frmTedit = &w;
+        saved = ExecFrom(nullptr, w) == QDialog::Accepted;
+        frmTedit = nullptr;
+    }
+    if (!saved) return;
+    // The corrected question stays on screen with its edited notice.
+    const int cell = current_ - groupFirst_ + 1;
     q.setRecNo(current_);
     const int typeAfter = int(q.integer(QStringLiteral("a13")));
     if (typeAfter == typeBefore) {
-        const int cell = current_ - groupFirst_ + 1;
         LeaveQuestion([this, cell] { SelectCell(cell); });
         return;
     }
     // A new type: the tabs follow (the old one off when it has no question left, the new one on),
     // and under a type tab the list becomes the new type's, with the edited question shown in it.
     // The answer on screen is saved first, while the list still holds the question where it was.
-    const int cell = current_ - groupFirst_ + 1;
     RecordAnswer(q, *ui->Panel, current_, ui->Panel->page(), RecordNavigate, groupFirst_, GroupLast(),
                  Feedback());
     current_ = 0;

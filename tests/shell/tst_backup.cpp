@@ -26,6 +26,20 @@ class TestBackup : public QObject {
         cn.openFile(bankPath, QString::fromLatin1(schema::BankPassword));
         return cn.scalar(QStringLiteral("select PlanAmount from tab_plan")).toInt();
     }
+    // Folds a bank's write-ahead log into the file, so that damage to the file is what it reads.
+    static void foldLog(const QString& bankPath)
+    {
+        db::Connection cn;
+        cn.openFile(bankPath, QString::fromLatin1(schema::BankPassword));
+        cn.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    // Overwrites the page in the middle of a file with junk; false when the file is too small.
+    static bool overwriteMiddlePage(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadWrite) || f.size() <= 8 * 4096) return false;
+        return f.seek(f.size() / 2 / 4096 * 4096) && f.write(QByteArray(4096, '\x5a')) == 4096;
+    }
     static QStringList backupNames()
     {
         QStringList names;
@@ -162,18 +176,8 @@ private slots:
             QVERIFY(StartProgram(nullptr, bank.folder()));
             StopProgram();
         }
-        {
-            db::Connection cn; // fold the write-ahead log into the file before damaging it
-            cn.openFile(bank.path(), QString::fromLatin1(schema::BankPassword));
-            cn.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        }
-        QFile f(bank.path());
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        const qint64 size = f.size();
-        QVERIFY(size > 8 * 4096);
-        f.seek(size / 2 / 4096 * 4096);
-        f.write(QByteArray(4096, '\x5a'));
-        f.close();
+        foldLog(bank.path());
+        QVERIFY(overwriteMiddlePage(bank.path()));
         clock.set(QDateTime(QDate(2026, 12, 12), QTime(8, 0)));
         ScriptedDialogs dialogs;
         dialogs.answerMessage(QMessageBox::Ok);
@@ -367,21 +371,14 @@ private slots:
                 const QString newer =
                     QDir(BackupFolder()).filePath(QStringLiteral("QB51846-20261211-200000.mdb"));
                 QVERIFY(QFile::copy(ListBackups().first().path, newer));
-                QFile n(newer);
-                QVERIFY(n.open(QIODevice::ReadWrite));
-                n.seek(n.size() / 2 / 4096 * 4096);
-                n.write(QByteArray(4096, '\x5a'));
+                QVERIFY(overwriteMiddlePage(newer));
             } else {
                 for (const BankBackup& b : ListBackups())
                     QFile::remove(b.path);
             }
             StopProgram();
         }
-        {
-            db::Connection cn;
-            cn.openFile(bank.path(), QString::fromLatin1(schema::BankPassword));
-            cn.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        }
+        foldLog(bank.path());
         QFile f(bank.path());
         QVERIFY(f.open(QIODevice::ReadWrite));
         if (damage == u"cut") {

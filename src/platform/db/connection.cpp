@@ -192,16 +192,20 @@ bool Connection::isReadOnly() const
 }
 
 namespace {
-QString quickCheckOf(sqlite3* db);
-}
-
-QString Connection::quickCheck()
+// The engine's quick check of an open database: "ok", or what it found.
+QString quickCheckOf(sqlite3* db)
 {
-    if (!db_) throw Error(QStringLiteral("Operation is not allowed when the object is closed."));
-    return quickCheckOf(db_);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &st, nullptr) != SQLITE_OK)
+        return engineMessage(db);
+    QStringList lines;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    if (rc != SQLITE_DONE) lines << engineMessage(db);
+    sqlite3_finalize(st);
+    return lines.join(u'\n');
 }
-
-namespace {
 // How long a copy waits for another program's lock before it gives up, as any statement does.
 constexpr qint64 LockWaitMs = 5000;
 // Steps in a row that copy nothing (the source changing under the copy, a destination that
@@ -252,20 +256,13 @@ void copyDatabase(sqlite3* from, sqlite3* to)
     if (rc != SQLITE_DONE || finish != SQLITE_OK) throw Error(engineMessage(to));
 }
 
-QString quickCheckOf(sqlite3* db)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &st, nullptr) != SQLITE_OK)
-        return engineMessage(db);
-    QStringList lines;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    if (rc != SQLITE_DONE) lines << engineMessage(db);
-    sqlite3_finalize(st);
-    return lines.join(u'\n');
-}
 } // namespace
+
+QString Connection::quickCheck()
+{
+    if (!db_) throw Error(QStringLiteral("Operation is not allowed when the object is closed."));
+    return quickCheckOf(db_);
+}
 
 void Connection::backupTo(const QString& path)
 {
