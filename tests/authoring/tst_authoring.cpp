@@ -498,6 +498,7 @@ private slots:
         int totalBefore = -1, totalAfter = -1;
         QString chapterAfter;
         QSize catalogSize, entrySize;
+        bool keptOnNo = false;
         script
             .on<TFrmkmmc>([&](TFrmkmmc& c) {
                 DM1->Cn1Table_kmmc.locate(QStringLiteral("C1"), QStringLiteral("31"));
@@ -519,11 +520,19 @@ private slots:
                 w.ui->Re1->setPlainText(QStringLiteral("录入的题"));
                 w.ui->Edit1->setText(QStringLiteral("A"));
                 button(w, "SpeedButton4")->click();
+                // Unsaved work asks in its own loop: 否 keeps it, 是 gives it up.
+                w.ui->Re1->setPlainText(QStringLiteral("没保存的题"));
+                QTest::keyClick(&w, Qt::Key_Escape);
+                keptOnNo = w.isVisible() && w.ui->Re1->toPlainText() == u"没保存的题";
                 button(w, "SpeedButton7")->click();
-            });
+            })
+            .answerMessage(QMessageBox::No)
+            .answerMessage(QMessageBox::Yes);
         FrmStart->ShockwaveFlash1FSCommand(QStringLiteral("lx"), QString());
         QVERIFY2(script.finished(), qPrintable(script.log.join(u'|')));
         QCOMPARE(script.log.filter(QStringLiteral("请选择具体章节目录！")).size(), 1);
+        QCOMPARE(script.log.filter(QStringLiteral("放弃未保存的内容吗？")).size(), 2);
+        QVERIFY(keptOnNo);
         QCOMPARE(totalAfter, totalBefore + 1);
         QCOMPARE(chapterAfter, QStringLiteral("310101|4"));
         QVERIFY(FrmInPut == nullptr);
